@@ -1,0 +1,69 @@
+#pragma once
+// Everything that differs between the two database engines is answered here;
+// no other code asks which engine is open.
+
+#include "TqySchema.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+
+class TqyDialect {
+public:
+  enum Kind { None = 0, SQLite = 1, PostgreSQL = 2 };
+  virtual ~TqyDialect() = default;
+
+  static const TqyDialect &forKind(int kind);
+  static const TqyDialect &forDatabase(const QSqlDatabase &db);
+
+  virtual Kind kind() const = 0;
+  virtual QString driverName() const = 0;
+
+  // Literals for statement text that the program builds itself.
+  QString boolLiteral(bool b) const { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+  QString dateLiteral(const QDate &d) const;
+  QString dateTimeLiteral(const QDateTime &d) const;
+  static QString quoted(const QString &text); // 'text' with inner quotes doubled
+
+  // " limit n" appended to a select.
+  QString limit(int n) const { return QStringLiteral(" limit %1").arg(n); }
+  // Case-insensitive pattern match operator.
+  virtual QString likeOp() const = 0;
+  // A pattern that matches `text` anywhere, with the user's %, _ kept as wildcards.
+  static QString containsPattern(const QString &text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
+  // Casts an expression to text (for pattern searches over number columns).
+  QString castText(const QString &expr) const { return QStringLiteral("cast(%1 as text)").arg(expr); }
+
+  // DDL.
+  virtual QString columnType(TqyFieldType t) const = 0;
+  QStringList createTable(const TqyTable &t) const;
+  QStringList createSchema(const TqySchema &s) const;
+  // Statements that make the automatic keys continue after the highest stored key.
+  virtual QStringList resetAutoKeys(const TqyTable &t) const = 0;
+
+  // Values crossing the driver: what is bound for a field of type t, and what
+  // a value read from the driver becomes, so that both engines hand the same
+  // types to the program.
+  QVariant toDb(const QVariant &v, TqyFieldType t = TqyFieldType::Unknown) const;
+  QVariant fromDb(const QVariant &v, TqyFieldType t) const;
+
+  // Runs an insert and returns the new automatic key.
+  virtual bool insertReturning(QSqlDatabase &db, const QString &insertSql, const QVariantList &params,
+                               const QString &keyField, QVariant *key, QString *error) const = 0;
+
+  // Transactions: SQLite starts write transactions at once (no lock upgrade later).
+  virtual bool begin(QSqlDatabase &db, QString *error) const = 0;
+  bool commit(QSqlDatabase &db, QString *error) const;
+  bool rollback(QSqlDatabase &db) const;
+
+  // Settings applied right after a connection opens.
+  virtual bool afterOpen(QSqlDatabase &db, QString *error) const = 0;
+
+  // Lists the tables of an open database (lower-case names on PostgreSQL).
+  virtual QStringList existingTables(QSqlDatabase &db) const = 0;
+
+  // True when the error text says that a unique index refused the row.
+  virtual bool isUniqueViolation(const QString &errorText) const = 0;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// Statements on the shared connection, with bound values.
+//
+// `TqyQuery` runs one statement and reads its rows; values read come back in
+// the program's types (see TqyDialect::fromDb). Routines that let database
+// errors reach the caller throw `TqyDbError`; the action that called them
+// catches it and shows the text (see qyRunAction).
+
+#include "TqyDialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+
+class TqyDbError : public std::runtime_error {
+public:
+  explicit TqyDbError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+  QString text() const { return m_text; }
+
+private:
+  QString m_text;
+};
+
+class TqyQuery {
+public:
+  TqyQuery();                               // on the shared connection
+  explicit TqyQuery(const QSqlDatabase &db); // on another connection
+
+  // Runs the statement with `?` placeholders bound to `params`; false on error.
+  bool exec(const QString &sql, const QVariantList &params = {});
+  // Same, but throws TqyDbError on error.
+  void execOrThrow(const QString &sql, const QVariantList &params = {});
+
+  bool next();
+  QVariant value(int i) const;
+  QVariant value(const QString &field) const; // field name without regard to case
+  QSqlRecord record() const { return m_q.record(); }
+  int numRowsAffected() const { return m_q.numRowsAffected(); }
+  QString lastError() const { return m_error; }
+  QSqlQuery &raw() { return m_q; }
+  const TqyDialect &dialect() const { return *m_dialect; }
+
+private:
+  QSqlDatabase m_db;
+  QSqlQuery m_q;
+  const TqyDialect *m_dialect;
+  QString m_error;
+  QVector<TqyFieldType> m_types;
+};
+
+// First column of the first row, or an invalid QVariant when there is no row.
+// Throws TqyDbError on a database error.
+QVariant qyScalar(const QString &sql, const QVariantList &params = {});
+
+// Runs an action and shows a database error that escapes from it ("错误").
+// Returns false when the action failed.
+bool qyRunAction(const std::function<void()> &action);
+
+// True when `name` is a plain identifier (letters, digits, underscore).
+bool qyIsIdentifier(const QString &name);

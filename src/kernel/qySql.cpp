@@ -1,0 +1,78 @@
+#include "qySql.h"
+
+#include "TqyQuery.h"
+
+namespace {
+void checkIdentifier(const QString &name) {
+  if (!qyIsIdentifier(name))
+    throw TqyDbError(QStringLiteral("无效的名称：%1").arg(name));
+}
+
+QStringList column(const QString &sql, const QVariantList &params) {
+  TqyQuery q;
+  q.execOrThrow(sql, params);
+  QStringList r;
+  while (q.next())
+    r << q.value(0).toString();
+  return r;
+}
+} // namespace
+
+bool ExecSql(const QString &sql, const QVariantList &params) {
+  TqyQuery q;
+  return q.exec(sql, params);
+}
+
+bool RecordExists(const QString &table, const QString &field, const QVariant &value) {
+  checkIdentifier(table);
+  checkIdentifier(field);
+  TqyQuery q;
+  q.execOrThrow(QStringLiteral("select 1 from %1 where %2 = ?").arg(table, field) + q.dialect().limit(1), {value});
+  return q.next();
+}
+
+QString GetGridCaption(int gridID, const QString &fieldName) {
+  return qyScalar(QStringLiteral("select Caption from DicGrids where GridID=? and FieldName=? and GridUser=?"),
+                  {gridID, fieldName, QStringLiteral("系统默认")})
+      .toString();
+}
+
+QString GetConfigText(const QString &code) {
+  return qyScalar(QStringLiteral("select ConfigText from SysConfig where ConfigCode=?"), {code}).toString();
+}
+
+bool SetConfigText(const QString &code, const QString &text) {
+  return ExecSql(QStringLiteral("update SysConfig set ConfigText=? where ConfigCode=?"), {text, code});
+}
+
+int GetConfigInt(const QString &code) {
+  return qyScalar(QStringLiteral("select ConfigInt from SysConfig where ConfigCode=?"), {code}).toInt();
+}
+
+bool SetConfigInt(const QString &code, int n) {
+  return ExecSql(QStringLiteral("update SysConfig set ConfigInt=? where ConfigCode=?"), {n, code});
+}
+
+bool GetConfigBool(const QString &code) {
+  return qyScalar(QStringLiteral("select ConfigValue from SysConfig where ConfigCode=?"), {code}).toBool();
+}
+
+bool SetConfigBool(const QString &code, bool state) {
+  return ExecSql(QStringLiteral("update SysConfig set ConfigValue=? where ConfigCode=?"), {state, code});
+}
+
+QStringList DictionaryNames(const QString &otherType) {
+  return column(QStringLiteral("select OtherName from DicOther where OtherType=? order by OtherID"), {otherType});
+}
+
+QStringList EnabledOperatorNames() {
+  return column(QStringLiteral("select OperatorName from DicOperator where OperatorType=? and OperatorEnabled=true "
+                               "order by OperatorCode"),
+                {QStringLiteral("操作员")});
+}
+
+QStringList DistinctValues(const QString &table, const QString &field) {
+  checkIdentifier(table);
+  checkIdentifier(field);
+  return column(QStringLiteral("select distinct %1 from %2 order by %1").arg(field, table), {});
+}

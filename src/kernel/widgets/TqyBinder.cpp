@@ -1,0 +1,184 @@
+#include "TqyBinder.h"
+
+#include "TqyDataSet.h"
+#include "TqyDataSetModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+QDate TqyBinder::nullDate() { return QDate(1900, 1, 1); }
+
+TqyBinder::TqyBinder(TqyDataSet *ds, QObject *parent) : QObject(parent), m_ds(ds) {
+  connect(ds, &TqyDataSet::afterScroll, this, &TqyBinder::load);
+  connect(ds, &TqyDataSet::afterOpen, this, &TqyBinder::load);
+  connect(ds, &TqyDataSet::afterClose, this, &TqyBinder::load);
+  connect(ds, &TqyDataSet::stateChanged, this, &TqyBinder::load);
+  connect(ds, &TqyDataSet::fieldChanged, this, [this](int col) {
+    const QString f = m_ds->fieldName(col);
+    for (auto &b : m_binds)
+      if (b.first && b.second.compare(f, Qt::CaseInsensitive) == 0)
+        loadOne(b.first, b.second);
+  });
+}
+
+void TqyBinder::bind(QWidget *w, const QString &field) {
+  m_binds.append({w, field});
+  if (auto *e = qobject_cast<QLineEdit *>(w)) {
+    connect(e, &QLineEdit::textEdited, this, [this, e] { store(e); });
+  } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+    connect(p, &QPlainTextEdit::textChanged, this, [this, p] { store(p); });
+  } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+    connect(t, &QTextEdit::textChanged, this, [this, t] { store(t); });
+  } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+    connect(c, &QComboBox::currentTextChanged, this, [this, c] { store(c); });
+  } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
+    d->setMinimumDate(nullDate());
+    d->setSpecialValueText(QStringLiteral(" "));
+    d->setCalendarPopup(true);
+    connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, d] { store(d); });
+  } else if (auto *k = qobject_cast<QCheckBox *>(w)) {
+    connect(k, &QCheckBox::toggled, this, [this, k] { store(k); });
+  } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
+    connect(s, &QSpinBox::valueChanged, this, [this, s] { store(s); });
+  } else if (auto *ds = qobject_cast<QDoubleSpinBox *>(w)) {
+    connect(ds, &QDoubleSpinBox::valueChanged, this, [this, ds] { store(ds); });
+  }
+  loadOne(w, field);
+}
+
+QWidget *TqyBinder::widget(const QString &field) const {
+  for (const auto &b : m_binds)
+    if (b.second.compare(field, Qt::CaseInsensitive) == 0)
+      return b.first;
+  return nullptr;
+}
+
+QString TqyBinder::field(QWidget *w) const {
+  for (const auto &b : m_binds)
+    if (b.first == w)
+      return b.second;
+  return {};
+}
+
+QList<QWidget *> TqyBinder::widgets() const {
+  QList<QWidget *> r;
+  for (const auto &b : m_binds)
+    if (b.first)
+      r << b.first;
+  return r;
+}
+
+static void setWidgetReadOnly(QWidget *w, bool ro) {
+  if (auto *e = qobject_cast<QLineEdit *>(w))
+    e->setReadOnly(ro);
+  else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+    p->setReadOnly(ro);
+  else if (auto *t = qobject_cast<QTextEdit *>(w))
+    t->setReadOnly(ro);
+  else if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
+    s->setReadOnly(ro);
+  else if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+    w->setEnabled(!ro);
+}
+
+void TqyBinder::setReadOnly(bool ro) {
+  for (auto &b : m_binds)
+    if (b.first)
+      setWidgetReadOnly(b.first, ro);
+}
+
+void TqyBinder::setReadOnly(const QString &field, bool ro) {
+  if (QWidget *w = widget(field))
+    setWidgetReadOnly(w, ro);
+}
+
+void TqyBinder::load() {
+  for (auto &b : m_binds)
+    if (b.first)
+      loadOne(b.first, b.second);
+}
+
+void TqyBinder::loadOne(QWidget *w, const QString &field) {
+  m_loading = true;
+  QVariant v = m_ds->isActive() ? m_ds->value(field) : QVariant();
+  if (auto *e = qobject_cast<QLineEdit *>(w)) {
+    QString t = TqyDataSetModel::displayText(v);
+    if (e->text() != t)
+      e->setText(t);
+  } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+    if (p->toPlainText() != v.toString())
+      p->setPlainText(v.toString());
+  } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+    if (t->toPlainText() != v.toString())
+      t->setPlainText(v.toString());
+  } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+    int i = v.isNull() ? -1 : c->findData(v);
+    if (i >= 0)
+      c->setCurrentIndex(i);
+    else if (c->isEditable())
+      c->setEditText(v.toString());
+    else
+      c->setCurrentIndex(c->findText(v.toString()));
+  } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
+    if (v.isNull())
+      d->setDate(nullDate());
+    else if (v.typeId() == QMetaType::QDateTime)
+      d->setDateTime(v.toDateTime());
+    else
+      d->setDate(v.toDate());
+  } else if (auto *k = qobject_cast<QCheckBox *>(w)) {
+    k->setChecked(v.toBool());
+  } else if (auto *s = qobject_cast<QSpinBox *>(w)) {
+    s->setValue(v.toInt());
+  } else if (auto *ds = qobject_cast<QDoubleSpinBox *>(w)) {
+    ds->setValue(v.toDouble());
+  } else if (auto *l = qobject_cast<QLabel *>(w)) {
+    l->setText(TqyDataSetModel::displayText(v));
+  }
+  m_loading = false;
+}
+
+void TqyBinder::store(QWidget *w) {
+  if (m_loading || !m_ds->isActive() || m_ds->isEmpty())
+    return;
+  const QString f = field(w);
+  if (f.isEmpty())
+    return;
+  QVariant v;
+  if (auto *e = qobject_cast<QLineEdit *>(w))
+    v = e->text();
+  else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
+    v = p->toPlainText();
+  else if (auto *t = qobject_cast<QTextEdit *>(w))
+    v = t->toPlainText();
+  else if (auto *c = qobject_cast<QComboBox *>(w))
+    v = (c->currentIndex() >= 0 && c->itemData(c->currentIndex()).isValid() && c->currentText() == c->itemText(c->currentIndex()))
+            ? c->itemData(c->currentIndex())
+            : QVariant(c->currentText());
+  else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
+    if (d->date() == nullDate())
+      v = QVariant();
+    else if (qobject_cast<QDateEdit *>(w))
+      v = d->date();
+    else
+      v = d->dateTime();
+  } else if (auto *k = qobject_cast<QCheckBox *>(w))
+    v = k->isChecked();
+  else if (auto *s = qobject_cast<QSpinBox *>(w))
+    v = s->value();
+  else if (auto *ds = qobject_cast<QDoubleSpinBox *>(w))
+    v = ds->value();
+  else
+    return;
+  m_loading = true;
+  m_ds->setValue(f, v);
+  m_loading = false;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Ties edit widgets to the fields of a data set's current row: the widgets
+// show the row after every move, and what the user types goes into the
+// field (the data set enters its edit state by itself).
+//
+// Supported: QLineEdit, QPlainTextEdit, QTextEdit, QComboBox (its text or,
+// with item data, the data), QDateEdit/QDateTimeEdit (an empty date shows
+// blank), QCheckBox, QSpinBox, QDoubleSpinBox, QLabel (shows only).
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class TqyDataSet;
+
+class TqyBinder : public QObject {
+  Q_OBJECT
+public:
+  explicit TqyBinder(TqyDataSet *ds, QObject *parent = nullptr);
+  void bind(QWidget *w, const QString &field);
+  QWidget *widget(const QString &field) const;
+  QString field(QWidget *w) const;
+  QList<QWidget *> widgets() const;
+  // Read-only widgets still show the row; they only refuse input.
+  void setReadOnly(bool ro);
+  void setReadOnly(const QString &field, bool ro);
+  // Shows the current row in every bound widget.
+  void load();
+
+  // The null date of a date widget (shown blank).
+  static QDate nullDate();
+
+private:
+  void loadOne(QWidget *w, const QString &field);
+  void store(QWidget *w);
+  TqyDataSet *m_ds;
+  QList<QPair<QPointer<QWidget>, QString>> m_binds;
+  bool m_loading = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Pick lists of combo boxes, refilled each time the combo is entered.
+
+#include <QString>
+
+class QComboBox;
+
+// One empty entry, then every name of the dictionary type in row order. With
+// `keys`, each entry's data is its name too. A read-only (disabled) combo is
+// left untouched.
+void FillFromDictionary(const QString &otherType, bool keys, QComboBox *combo);
+// The same with the names of the enabled operators.
+void FillOperators(bool keys, QComboBox *combo);
+// Every distinct value of a column, no empty entry.
+void FillDistinct(const QString &table, const QString &field, QComboBox *combo);

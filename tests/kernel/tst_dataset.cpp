@@ -1,0 +1,235 @@
+#include "TqyDataSet.h"
+#include "TqyDataSetModel.h"
+#include "TqyQuery.h"
+#include "TqyTestDb.h"
+#include "TqyTransaction.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+// The cached data set on the engine of this run (see TqyTestDb).
+class TestDataSet : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TqyTestDb> db;
+
+  int count(const QString &where = QStringLiteral("1=1")) {
+    return qyScalar(QStringLiteral("select count(*) from TSend where ") + where).toInt();
+  }
+  void addSend(TqyDataSet &ds, const QString &code, const QString &goods) {
+    ds.append();
+    ds.setValue("SendCode", code);
+    ds.setValue("SendGoods", goods);
+    ds.post();
+  }
+
+private Q_SLOTS:
+  void init() {
+    db = std::make_unique<TqyTestDb>();
+    QVERIFY2(db->ok(), qPrintable(db->error()));
+  }
+  void cleanup() { db.reset(); }
+
+  void fieldsAndTypesAreTheSameOnBothEngines() {
+    TqyDataSet ds;
+    QVERIFY2(ds.open("select * from SysConfig order by ConfigID"), qPrintable(ds.lastError()));
+    QCOMPARE(ds.recordCount(), 22);
+    // Names come back as the schema spells them, looked up without case.
+    QCOMPARE(ds.fieldName(2), QStringLiteral("ConfigCode"));
+    QCOMPARE(ds.fieldIndex("configcode"), 2);
+    QVERIFY(ds.locate("ConfigCode", "G01QP004"));
+    QCOMPARE(ds.value("ConfigInt").typeId(), int(QMetaType::Int));
+    QCOMPARE(ds.value("configint").toInt(), 5);
+    QVERIFY(ds.locate("ConfigCode", "S02Hl001"));
+    QCOMPARE(ds.value("ConfigValue"), QVariant(true));
+    QVERIFY(ds.value("ConfigDate").isNull());
+  }
+
+  void appendEditDeleteApply() {
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select * from TSend order by SendID"));
+    QVERIFY(ds.isEmpty());
+    // Values a user may type: quotes, '#', '%', backslash, a date with a time part.
+    const QString tricky = QStringLiteral("O'Neil #1 100% C:\\temp \"x\"");
+    ds.append();
+    ds.setValue("SendCode", "S-1");
+    ds.setValue("SendGoods", tricky);
+    ds.setValue("SendNumber", "");        // empty number -> null
+    ds.setValue("SendPrice", "12.5");     // typed text becomes a number
+    ds.setValue("SendDate", QDateTime(QDate(2024, 1, 31), QTime(15, 30)));
+    QVERIFY(ds.post());
+    addSend(ds, "S-2", "second");
+    QCOMPARE(ds.changeCount(), 2);
+    QString err;
+    QVERIFY2(ds.applyUpdates(&err), qPrintable(err));
+    QCOMPARE(ds.changeCount(), 0);
+    // The automatic keys came back into the rows.
+    QVERIFY(ds.locate("SendCode", "S-1"));
+    const int id1 = ds.value("SendID").toInt();
+    QVERIFY(id1 > 0);
+    QVERIFY(ds.locate("SendCode", "S-2"));
+    QVERIFY(ds.value("SendID").toInt() > id1);
+
+    TqyDataSet check;
+    QVERIFY(check.open("select * from TSend where SendCode=?", {"S-1"}));
+    QCOMPARE(check.recordCount(), 1);
+    QCOMPARE(check.text("SendGoods"), tricky);
+    QVERIFY(check.value("SendNumber").isNull());
+    QCOMPARE(check.value("SendPrice"), QVariant(12.5));
+    QCOMPARE(check.value("SendDate"), QVariant(QDate(2024, 1, 31)));
+    // Stored as a date: a between over that day finds it on both engines.
+    QCOMPARE(count("SendDate between '2024-01-31' and '2024-01-31'"), 1);
+
+    // Edit writes the changed column only; delete removes the row.
+    QVERIFY(ds.locate("SendCode", "S-1"));
+    ds.setValue("SendGoods", "changed");
+    QVERIFY(ds.post());
+    QVERIFY(ds.locate("SendCode", "S-2"));
+    QVERIFY(ds.deleteRecord());
+    QCOMPARE(ds.recordCount(), 1);
+    QVERIFY(ds.applyUpdates(&err));
+    QCOMPARE(count(), 1);
+    QCOMPARE(qyScalar("select SendGoods from TSend where SendID=?", {id1}).toString(), QStringLiteral("changed"));
+  }
+
+  void failedApplyWritesNothingAndKeepsChanges() {
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select * from TSend"));
+    addSend(ds, "DUP", "a");
+    addSend(ds, "OK-1", "b");
+    addSend(ds, "DUP", "c"); // the unique code index refuses this one
+    QString err;
+    QVERIFY(!ds.applyUpdates(&err));
+    QVERIFY(!err.isEmpty());
+    QCOMPARE(count(), 0);
+    QCOMPARE(ds.changeCount(), 3);
+    // Mend the input and apply again: all three rows arrive.
+    QVERIFY(ds.locate("SendGoods", "c"));
+    ds.setValue("SendCode", "DUP-2");
+    QVERIFY(ds.applyUpdates(&err));
+    QCOMPARE(count(), 3);
+  }
+
+  void conflictWhenAnotherDeskRemovedTheRow() {
+    QVERIFY(ExecSqlHelper("insert into TSend (SendCode, SendGoods) values ('C-1','x')"));
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select * from TSend"));
+    QSqlDatabase other = db->openSecond("desk2");
+    QVERIFY(other.isOpen());
+    QVERIFY(QSqlQuery(other).exec("delete from TSend where SendCode='C-1'"));
+    ds.setValue("SendGoods", "mine");
+    QString err;
+    QVERIFY(!ds.applyUpdates(&err));
+    QCOMPARE(err, TqyDataSet::conflictText());
+    QCOMPARE(ds.changeCount(), 1);
+    QCOMPARE(ds.text("SendGoods"), QStringLiteral("mine"));
+  }
+
+  void nestedTransactionRollsBackTheOuter() {
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select * from TSend"));
+    {
+      TqyTransaction outer;
+      QVERIFY(outer.begin());
+      addSend(ds, "N-1", "a");
+      QVERIFY(ds.applyUpdates()); // joins the outer transaction
+      {
+        TqyTransaction inner;
+        QVERIFY(inner.begin());
+        QVERIFY(inner.isNested());
+      } // inner ends without commit
+      QVERIFY(!outer.commit());
+    }
+    QCOMPARE(count(), 0);
+  }
+
+  void cancelAndCancelUpdates() {
+    QVERIFY(ExecSqlHelper("insert into TSend (SendCode, SendGoods) values ('K-1','keep')"));
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select * from TSend"));
+    ds.append();
+    ds.setValue("SendCode", "X");
+    ds.cancel();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.state(), TqyDataSet::Browse);
+    ds.setValue("SendGoods", "edited");
+    ds.post();
+    addSend(ds, "K-2", "new");
+    QVERIFY(ds.first());
+    ds.deleteRecord();
+    QCOMPARE(ds.recordCount(), 1);
+    ds.cancelUpdates();
+    QCOMPARE(ds.recordCount(), 1);
+    QCOMPARE(ds.text("SendGoods"), QStringLiteral("keep"));
+    QCOMPARE(ds.changeCount(), 0);
+  }
+
+  void localFilterSortSumAndRefresh() {
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select * from TSend"));
+    const QList<QPair<QString, double>> rows{{"B", 2.5}, {"A", 10}, {"C", 1}, {"A2", 4}};
+    for (const auto &r : rows) {
+      ds.append();
+      ds.setValue("SendCode", r.first);
+      ds.setValue("SendPrice", r.second);
+      ds.post();
+    }
+    QVERIFY(ds.applyUpdates());
+    QCOMPARE(ds.sum("SendPrice"), 17.5);
+    ds.setSort({{"SendPrice", true}});
+    QCOMPARE(ds.value(0, "SendCode").toString(), QStringLiteral("A"));
+    QCOMPARE(ds.value(3, "SendCode").toString(), QStringLiteral("C"));
+    ds.setFilter([](const TqyDataSet &d, int src) {
+      return d.sourceValue(src, d.fieldIndex("SendCode")).toString().startsWith('A');
+    });
+    QCOMPARE(ds.recordCount(), 2);
+    QCOMPARE(ds.sum("SendPrice"), 14.0);
+    ds.clearFilter();
+    QCOMPARE(ds.recordCount(), 4);
+    // Refresh finds the same record by its key.
+    QVERIFY(ds.locate("SendCode", "C"));
+    QVERIFY(ExecSqlHelper("insert into TSend (SendCode, SendPrice) values ('D', 100)"));
+    QVERIFY(ds.refresh());
+    QCOMPARE(ds.recordCount(), 5);
+    QCOMPARE(ds.text("SendCode"), QStringLiteral("C"));
+  }
+
+  void modelFollowsTheDataSet() {
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select SendID, SendCode, SendDate from TSend"));
+    TqyDataSetModel model(&ds);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.rowCount(), 0);
+    addSend(ds, "M-1", "x");
+    QCOMPARE(model.rowCount(), 1);
+    QVERIFY(model.setData(model.index(0, 2), QDate(2024, 2, 29), Qt::EditRole));
+    QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("2024-02-29"));
+    QVERIFY(model.setHeaderData(1, Qt::Horizontal, QStringLiteral("单据编号")));
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("单据编号"));
+    QVERIFY(ds.applyUpdates());
+    QCOMPARE(count("SendDate='2024-02-29'"), 1);
+  }
+
+  void badStatementReportsError() {
+    TqyDataSet ds;
+    QVERIFY(!ds.open("select * from NoSuchTable"));
+    QVERIFY(!ds.lastError().isEmpty());
+    QVERIFY(!ds.isActive());
+    QVERIFY_THROWS_EXCEPTION(TqyDbError, ds.openOrThrow("select nothing from"));
+  }
+
+private:
+  static bool ExecSqlHelper(const QString &sql) {
+    TqyQuery q;
+    return q.exec(sql);
+  }
+};
+
+QTEST_MAIN(TestDataSet)
+#include "tst_dataset.moc"
