@@ -1,0 +1,30 @@
+#pragma once
+// Where each subsystem makes its windows known to the main window. The main
+// window keeps the list of entries (captions, permission codes, tab names);
+// a window class registers the function that creates it under its class
+// name ("TfrmGridStyle"). An entry whose window is not registered is shown
+// disabled, so nothing pretends to open.
+//
+// Each subsystem library offers one register function (for example
+// registerKernelWindows()) that the program calls at start-up.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+class TqyModuleRegistry {
+public:
+  // A tab module: creates the window that is docked into a tab.
+  using TabFactory = std::function<QWidget *(QWidget *parent)>;
+  // A modal entry (settings, dictionaries, administration): opens and runs it.
+  using DialogRunner = std::function<void(QWidget *parent)>;
+
+  static void registerTab(const QString &className, TabFactory f);
+  static void registerDialog(const QString &className, DialogRunner f);
+  static TabFactory tab(const QString &className);
+  static DialogRunner dialog(const QString &className);
+  static bool has(const QString &className);
+  static QStringList names();
+};
