@@ -562,12 +562,19 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QList<QPair<int,
     keyCols << i;
   }
   const QString autoKey = t->autoKey();
+  // Statements of the same shape are prepared once.
+  QHash<QString, QSqlQuery> prepared;
   auto exec = [&](const QString &sql, const QVariantList &params, int *affected) -> bool {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-      *error = q.lastError().text();
-      return false;
+    auto it = prepared.find(sql);
+    if (it == prepared.end()) {
+      QSqlQuery nq(db);
+      if (!nq.prepare(sql)) {
+        *error = nq.lastError().text();
+        return false;
+      }
+      it = prepared.insert(sql, nq);
     }
+    QSqlQuery &q = *it;
     for (const QVariant &p : params)
       q.addBindValue(p);
     if (!q.exec()) {
