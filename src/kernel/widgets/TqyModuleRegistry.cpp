@@ -11,6 +11,10 @@ QHash<QString, TqyModuleRegistry::DialogRunner> &dialogs() {
   static QHash<QString, TqyModuleRegistry::DialogRunner> h;
   return h;
 }
+TqyModuleRegistry::Opener &opener() {
+  static TqyModuleRegistry::Opener o;
+  return o;
+}
 } // namespace
 
 void TqyModuleRegistry::registerTab(const QString &className, TabFactory f) { tabs().insert(className, std::move(f)); }
@@ -30,3 +34,7 @@ QStringList TqyModuleRegistry::names() {
   r.sort();
   return r;
 }
+
+void TqyModuleRegistry::setOpener(Opener f) { opener() = std::move(f); }
+
+QWidget *TqyModuleRegistry::open(const QString &className) { return opener() ? opener()(className) : nullptr; }
