@@ -31,7 +31,7 @@ const QStringList &billCaptions() {
 TfrmBillSet::TfrmBillSet(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TfrmBillSet"));
   setWindowTitle(QStringLiteral("单据设置"));
-  resize(900, 520);
+  resize(900, 580);
   cdsBill = new TqyDataSet(this);
   cdsBill->setTableName(QStringLiteral("DicBill"));
 

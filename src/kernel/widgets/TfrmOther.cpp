@@ -30,6 +30,8 @@ TfrmOther::TfrmOther(QWidget *parent) : QDialog(parent) {
   auto *body = new QVBoxLayout;
   body->setContentsMargins(8, 8, 8, 6);
   auto *form = new QFormLayout;
+  form->setVerticalSpacing(8);
+  form->setContentsMargins(2, 2, 2, 6);
   edtName = new QLineEdit(this);
   edtMemo = new QLineEdit(this);
   edtName->setMaxLength(100);

@@ -23,13 +23,11 @@ QTableView *qyCreatePlainGrid(TqyDataSet *ds, QWidget *parent) {
   view->verticalHeader()->setMinimumWidth(28);
   view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
   view->horizontalHeader()->setHighlightSections(false);
-  view->setStyleSheet(QStringLiteral("QTableView { background-color: #F7FBFF; alternate-background-color: #FDE9D9; "
-                                     "selection-background-color: #C0504D; selection-color: white; }"
-                                     "QTableView::item { background-color: transparent; }"));
-  // Rows are white; the odd-numbered ones (second, fourth ...) take the alternate colour.
-  QPalette pal = view->palette();
-  pal.setColor(QPalette::Base, Qt::white);
-  view->setPalette(pal);
+  // Rows white and the even-numbered ones (second, fourth ...) #FDE9D9; the
+  // selected row #C0504D with white text.
+  view->setStyleSheet(QStringLiteral("QTableView { background-color: white; alternate-background-color: #FDE9D9; "
+                                     "selection-background-color: #C0504D; selection-color: white; "
+                                     "gridline-color: #D8D8D8; }"));
 
   // The view follows the data set's current row, and the other way round.
   auto select = [view, ds] {
