@@ -50,7 +50,8 @@
 // the one just refused (the index refusing another column), is thrown to the
 // caller; nothing of any attempt stays written. The window then stays in its
 // edit state with the user's input (a data set keeps its pending changes
-// after a failed apply).
+// after a failed apply; should the final commit itself fail after the data
+// set's apply went through, reload the data set before editing on).
 
 #include <QDateTime>
 #include <QSqlDatabase>

@@ -154,6 +154,13 @@ private Q_SLOTS:
         w->btnCloseClick();
       }
     });
+    QTimer guard; // never hang the run
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] {
+      if (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+    });
+    guard.start(5000);
     TqyModuleRegistry::dialog("TfrmOther:部门资料")(nullptr);
     QCOMPARE(caption, QStringLiteral("企业资料管理 - [部门资料]"));
     QCOMPARE(type, QStringLiteral("部门资料"));

@@ -8,6 +8,7 @@
 #include "qySql.h"
 #include "qyTypeCode.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -288,6 +289,34 @@ private Q_SLOTS:
     w.btnSaveClick();
     w.mniNewSiblingClick();
     QCOMPARE(w.edtCode->text(), QStringLiteral("0104"));
+  }
+
+  // The entry points open the window modally for a group; Esc closes it.
+  void showTypeWindow() {
+    addTypes("客户", {"01-重点客户"});
+    QString caption, code;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+      auto *w = qobject_cast<TfrmType *>(QApplication::activeModalWidget());
+      if (!w)
+        return;
+      caption = w->windowTitle();
+      modal = w->isModal();
+      code = w->edtCode->text();
+      QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QTimer guard; // never hang the run
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] {
+      if (QWidget *w = QApplication::activeModalWidget())
+        w->close();
+    });
+    guard.start(5000);
+    ShowTypeWindow("客户");
+    QCOMPARE(caption, QStringLiteral("客户类别管理"));
+    QVERIFY(modal);
+    QCOMPARE(code, QStringLiteral("01"));
+    QVERIFY(!QApplication::activeModalWidget());
   }
 
   void windowFullLevel() {
