@@ -3,7 +3,6 @@
 #include "TqyDataSet.h"
 #include "qyTypeCode.h"
 
-#include <QHash>
 #include <functional>
 #include <QPainter>
 #include <QPainterPath>
@@ -67,20 +66,19 @@ QPixmap drawPicture(int index) {
 
 TqyTV::TqyTV(QObject *parent) : QObject(parent) {}
 
-QIcon TqyTV::picture(int index) {
-  static QHash<int, QIcon> cache;
-  index = qBound(0, index, 3);
-  auto it = cache.find(index);
-  if (it == cache.end())
-    it = cache.insert(index, QIcon(drawPicture(index)));
-  return *it;
-}
+QIcon TqyTV::picture(int index) { return QIcon(drawPicture(qBound(0, index, 3))); }
 
 void TqyTV::setPictures(QTreeWidgetItem *item, int normal) {
-  QIcon icon;
-  icon.addPixmap(picture(normal).pixmap(16, 16), QIcon::Normal);
-  icon.addPixmap(picture(3).pixmap(16, 16), QIcon::Selected);
-  item->setIcon(0, icon);
+  if (m_icons.isEmpty()) {
+    const QPixmap selected = drawPicture(3);
+    for (int i = 0; i < 3; ++i) {
+      QIcon icon;
+      icon.addPixmap(drawPicture(i), QIcon::Normal);
+      icon.addPixmap(selected, QIcon::Selected);
+      m_icons << icon;
+    }
+  }
+  item->setIcon(0, m_icons.value(normal));
 }
 
 void TqyTV::TvCreate(QTreeWidget *tree, const QString &group, const QString &firstNode) {

@@ -12,6 +12,7 @@
 // an open folder (1), a leaf picture 2, and the selected node picture 3.
 
 #include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -50,4 +51,5 @@ public:
 
 private:
   void setPictures(QTreeWidgetItem *item, int normal);
+  QList<QIcon> m_icons; // pictures 0..2 of a node, each with picture 3 when selected
 };
