@@ -135,8 +135,12 @@ void TqyWebMessage::replyFinished() {
     return;
   r->deleteLater();
   QString text;
-  if (r->error() == QNetworkReply::NoError)
-    text = qyDecodeWebMessage(r->read(kMaxBody + 1).left(kMaxBody), m_key);
+  if (r->error() == QNetworkReply::NoError) {
+    // A page larger than any message is not one.
+    const QByteArray body = r->read(kMaxBody + 1);
+    if (body.size() <= kMaxBody)
+      text = qyDecodeWebMessage(body, m_key);
+  }
   const QStringList items = qySplitDelimited(text);
   Q_EMIT finished(items.value(0), items.value(1));
 }
