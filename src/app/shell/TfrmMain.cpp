@@ -222,11 +222,7 @@ void TfrmMain::buildNavigation() {
   lay->setContentsMargins(0, 0, 0, 0);
   nbMain = new QToolBox(m_nav);
   nbMain->setObjectName(QStringLiteral("nbMain"));
-  // Group headers as plain bars that follow the chosen style's colours.
-  nbMain->setStyleSheet(QStringLiteral("QToolBox::tab { background: palette(button); border: 1px solid palette(mid); "
-                                       "border-radius: 3px; padding: 3px 6px; font-weight: bold; } "
-                                       "QToolBox::tab:selected { background: palette(highlight); "
-                                       "color: palette(highlighted-text); }"));
+  styleNavigation();
   lay->addWidget(nbMain);
   for (const TqyNavGroup &g : qyNavGroups()) {
     auto *page = new QWidget;
@@ -283,6 +279,24 @@ void TfrmMain::buildStatusBar() {
   connect(m_clock, &QTimer::timeout, this, tick);
   tick();
   m_clock->start(1000);
+}
+
+void TfrmMain::styleNavigation() {
+  // Group headers as plain bars in the colours of the chosen style; set
+  // again whenever the style changes.
+  nbMain->setStyleSheet(QString());
+  nbMain->setStyleSheet(QStringLiteral("QToolBox::tab { background: palette(button); color: palette(button-text); "
+                                       "border: 1px solid palette(mid); border-radius: 3px; padding: 3px 6px; "
+                                       "font-weight: bold; } "
+                                       "QToolBox::tab:selected { background: palette(highlight); "
+                                       "color: palette(highlighted-text); }"));
+}
+
+void TfrmMain::changeEvent(QEvent *e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
+    if (nbMain)
+      styleNavigation();
 }
 
 // --- entries ----------------------------------------------------------------------------

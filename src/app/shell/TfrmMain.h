@@ -61,7 +61,7 @@ public:
   void layoutMotivation();
   QLabel *imgMotivation;
   QLabel *lblMotivation;
-  QToolBox *nbMain;
+  QToolBox *nbMain = nullptr;
   QLabel *stbClock, *stbOperator, *stbDataPath;
   QDateEdit *dtpBusinessDate;
 
@@ -89,6 +89,7 @@ Q_SIGNALS:
 
 protected:
   void closeEvent(QCloseEvent *e) override;
+  void changeEvent(QEvent *e) override;
   bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -96,6 +97,7 @@ private:
   void buildToolBar();
   void buildNavigation();
   void buildStatusBar();
+  void styleNavigation();
   QAction *makeAction(const TqyMainEntry &e, QObject *parent);
   bool openTab(const TqyMainEntry &e);
   void preparePickers(const TqyMainEntry &e);
