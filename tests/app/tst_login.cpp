@@ -287,6 +287,9 @@ private Q_SLOTS:
     QVERIFY(!qyApplySkin("NoSuchStyle"));
     QVERIFY(!qyApplySkin("Fusion:Purple"));
     QCOMPARE(QApplication::style()->name(), before);
+    // A caption that names no style leaves the choice as it was.
+    QVERIFY(!qyChooseSkin("无此风格"));
+    QCOMPARE(qySelectedSkinName(), QStringLiteral("Fusion:Dark"));
     w.mniSkinClick("清爽风格");
   }
 };

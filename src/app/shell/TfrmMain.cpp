@@ -380,8 +380,7 @@ void TfrmMain::preparePickers(const TqyMainEntry &e) {
 bool TfrmMain::openTab(const TqyMainEntry &e) {
   preparePickers(e);
   ensurePages();
-  QPointer<QWidget> &slot = m_slots[e.tabName];
-  if (!slot) {
+  if (!m_slots.value(e.tabName)) {
     auto *page = new QWidget;
     page->setObjectName(e.tabName);
     auto *lay = new QVBoxLayout(page);
@@ -389,7 +388,6 @@ bool TfrmMain::openTab(const TqyMainEntry &e) {
     QWidget *w = TqyModuleRegistry::tab(e.className)(page);
     if (!w) {
       delete page;
-      m_slots.remove(e.tabName);
       dropPagesIfEmpty();
       return false;
     }
@@ -398,7 +396,7 @@ bool TfrmMain::openTab(const TqyMainEntry &e) {
     w->setWindowFlags(Qt::Widget);
     lay->addWidget(w);
     m_pgc->addTab(page, qyToolPicture(e.picture), e.tabCaption);
-    slot = w;
+    m_slots.insert(e.tabName, w);
     // A module window that closes itself takes its tab with it.
     const QPointer<QWidget> guard(page);
     connect(w, &QObject::destroyed, this, [this, guard] {

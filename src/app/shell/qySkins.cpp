@@ -44,11 +44,14 @@ bool qyChooseSkin(const QString &caption) {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("update Skins set SkinSelected=0 where SkinCaption=?"));
     q.addBindValue(caption);
-    bool ok = q.exec();
+    // A caption that names no row would leave no style selected.
+    bool ok = q.exec() && q.numRowsAffected() > 0;
     QSqlQuery o(db);
-    o.prepare(QStringLiteral("update Skins set SkinSelected=-1 where SkinCaption<>? or SkinCaption is null"));
-    o.addBindValue(caption);
-    ok = ok && o.exec();
+    if (ok) {
+      o.prepare(QStringLiteral("update Skins set SkinSelected=-1 where SkinCaption<>? or SkinCaption is null"));
+      o.addBindValue(caption);
+      ok = o.exec();
+    }
     return ok ? db.commit() : (db.rollback(), false);
   });
 }
