@@ -16,6 +16,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -80,6 +82,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
   if (TfrmDM::instance())
     setWindowTitle(TfrmDM::instance()->AppTitle);
   resize(1280, 800);
+  if (QScreen *screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    resize(size().boundedTo(avail.size()));
+    move(avail.center() - rect().center());
+  }
 
   m_launch = [](const QString &program) { return QProcess::startDetached(program, {}); };
   m_openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
