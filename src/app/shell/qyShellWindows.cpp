@@ -5,6 +5,7 @@
 #include "TfrmMain.h"
 #include "TfrmQRcode.h"
 #include "TqyModuleRegistry.h"
+#include "qyDictionaryWindows.h"
 #include "qyUsersWindows.h"
 
 void registerShellWindows() {
@@ -23,6 +24,7 @@ void registerShellWindows() {
 }
 
 void registerAllWindows() {
+  registerDictionaryWindows();
   registerUsersWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
