@@ -13,8 +13,7 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <freexl.h>
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <minizip/unzip.h>
 
 namespace {
 const QString kDamaged = QStringLiteral("文件已损坏或不是有效的Excel工作簿。");
@@ -82,16 +81,37 @@ bool isDateFormatCode(const QString &code) {
   return false;
 }
 
-bool readEntry(QuaZip &zip, const QString &name, QByteArray *data) {
-  if (!zip.setCurrentFile(name, QuaZip::csInsensitive))
-    return false;
-  QuaZipFile f(&zip);
-  if (!f.open(QIODevice::ReadOnly))
-    return false;
-  *data = f.readAll();
-  f.close();
-  return f.getZipError() == UNZ_OK;
-}
+// An open zip package, closed when it goes.
+class Zip {
+public:
+  explicit Zip(const QString &path) : m_z(unzOpen64(QFile::encodeName(path).constData())) {}
+  ~Zip() {
+    if (m_z)
+      unzClose(m_z);
+  }
+  bool isOpen() const { return m_z != nullptr; }
+  // The whole entry (names compared without case).
+  bool read(const QString &name, QByteArray *data) {
+    if (!m_z || unzLocateFile(m_z, name.toUtf8().constData(), 2) != UNZ_OK)
+      return false;
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(m_z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+        info.uncompressed_size > (1u << 30) || unzOpenCurrentFile(m_z) != UNZ_OK)
+      return false;
+    data->resize(qsizetype(info.uncompressed_size));
+    qsizetype got = 0;
+    int n = 0;
+    while (got < data->size() && (n = unzReadCurrentFile(m_z, data->data() + got, unsigned(qMin<qsizetype>(data->size() - got, 1 << 20)))) > 0)
+      got += n;
+    const bool ok = n >= 0 && got == data->size() && unzCloseCurrentFile(m_z) == UNZ_OK;
+    return ok;
+  }
+
+private:
+  unzFile m_z;
+};
+
+bool readEntry(Zip &zip, const QString &name, QByteArray *data) { return zip.read(name, data); }
 
 QString attr(const QXmlStreamReader &x, const char *name) {
   for (const QXmlStreamAttribute &a : x.attributes())
@@ -211,8 +231,8 @@ bool TqyWorkbook::open(const QString &path, QString *error) {
 }
 
 bool TqyWorkbook::openXlsx(QString *error) {
-  QuaZip zip(m_path);
-  if (!zip.open(QuaZip::mdUnzip)) {
+  Zip zip(m_path);
+  if (!zip.isOpen()) {
     *error = kDamaged;
     return false;
   }
@@ -311,17 +331,13 @@ bool TqyWorkbook::openXlsx(QString *error) {
 }
 
 bool TqyWorkbook::readXlsx(int index, QList<QStringList> *rows, QString *error) {
-  QuaZip zip(m_path);
-  if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(d->sheetParts[index], QuaZip::csInsensitive)) {
+  Zip zip(m_path);
+  QByteArray xml;
+  if (!zip.read(d->sheetParts[index], &xml)) {
     *error = kDamaged;
     return false;
   }
-  QuaZipFile f(&zip);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = kDamaged;
-    return false;
-  }
-  QXmlStreamReader x(&f);
+  QXmlStreamReader x(xml);
   int rowNo = -1;
   while (!x.atEnd()) {
     x.readNext();
