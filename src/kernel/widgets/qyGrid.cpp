@@ -92,6 +92,7 @@ int qyPaintGrid(const TqyDBGrid *grid, const QString &title, QPagedPaintDevice *
     return 0;
   const QRect page = QRect(QPoint(0, 0), QSize(device->width(), device->height()));
   const double dpiScale = device->logicalDpiX() / 96.0; // widths are screen pixels
+  const int pad = qMax(2, int(4 * dpiScale));
   QFont font(QStringLiteral("Noto Sans CJK SC"), 9);
   QFont bold = font;
   bold.setBold(true);
@@ -130,7 +131,7 @@ int qyPaintGrid(const TqyDBGrid *grid, const QString &title, QPagedPaintDevice *
       const QRect r = cellRect(c, y);
       p.fillRect(r, QColor(0xEE, 0xF3, 0xFA));
       p.drawRect(r);
-      p.drawText(r.adjusted(2, 0, -2, 0), Qt::AlignCenter, t.captions[c]);
+      p.drawText(r.adjusted(pad, 0, -pad, 0), Qt::AlignCenter, t.captions[c]);
     }
     y += rowH;
     p.setFont(font);
@@ -142,8 +143,8 @@ int qyPaintGrid(const TqyDBGrid *grid, const QString &title, QPagedPaintDevice *
         const bool num = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
                          v.typeId() == QMetaType::LongLong;
         const QString s = QString(t.text(row, c)).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        p.drawText(r.adjusted(3, 0, -3, 0), (num ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(s, Qt::ElideRight, r.width() - 6));
+        p.drawText(r.adjusted(pad, 0, -pad, 0), (num ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                   p.fontMetrics().elidedText(s, Qt::ElideRight, r.width() - 2 * pad));
       }
     }
     if (footer && row >= t.rowCount && pg == pages - 1) {
@@ -154,7 +155,7 @@ int qyPaintGrid(const TqyDBGrid *grid, const QString &title, QPagedPaintDevice *
         p.drawRect(r);
         const QString s = grid->footerText(cols[c]);
         const bool fixedText = cols[c] == grid->options().EhSumList;
-        p.drawText(r.adjusted(3, 0, -3, 0), (fixedText ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter, s);
+        p.drawText(r.adjusted(pad, 0, -pad, 0), (fixedText ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter, s);
       }
       p.setFont(font);
     }
