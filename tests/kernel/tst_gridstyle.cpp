@@ -265,7 +265,9 @@ private Q_SLOTS:
     QTest::keyClick(&frm, Qt::Key_F12);
     QVERIFY(!frm.btnAdmin->isHidden());
     frm.btnAdminClick();
-    QCOMPARE(frm.gridList()->recordCount(), listed + 1);
+    // The administrator sees every layout, the hidden ones too.
+    QCOMPARE(frm.gridList()->recordCount(), qyScalar("select count(*) from DicGrid").toInt());
+    QVERIFY(frm.gridList()->locate("GridID", 903));
     QTest::keyClick(&frm, Qt::Key_F12);
     QVERIFY(frm.btnAdmin->isHidden());
     QCOMPARE(frm.gridList()->recordCount(), listed);

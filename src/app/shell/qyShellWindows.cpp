@@ -6,6 +6,7 @@
 #include "TfrmQRcode.h"
 #include "TqyModuleRegistry.h"
 #include "qyDictionaryWindows.h"
+#include "qyGridWindows.h"
 #include "qyUsersWindows.h"
 
 void registerShellWindows() {
@@ -24,6 +25,7 @@ void registerShellWindows() {
 }
 
 void registerAllWindows() {
+  registerGridWindows();
   registerDictionaryWindows();
   registerUsersWindows();
   // Each further subsystem adds its register call here, lowest library first.

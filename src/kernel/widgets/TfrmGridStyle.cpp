@@ -1,4 +1,5 @@
 #include "TfrmGridStyle.h"
+#include "TfrmImport.h"
 
 #include "TfrmChooseGridID.h"
 #include "TfrmSetGridField.h"
@@ -637,5 +638,9 @@ void TfrmGridStyle::btnCloseClick() {
 void registerGridWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmGridStyle"), [](QWidget *parent) -> QWidget * {
     return new TfrmGridStyle(parent);
+  });
+  // The import menus name the grid whose layout maps the workbook's columns.
+  TqyModuleRegistry::registerCommand(QStringLiteral("ImportGridData"), [](QWidget *parent, const QVariantList &args) {
+    ImportFromExcel(args.value(0).toInt(), parent);
   });
 }
