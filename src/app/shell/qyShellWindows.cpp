@@ -8,6 +8,7 @@
 #include "qyDictionaryWindows.h"
 #include "qyGridWindows.h"
 #include "qyUsersWindows.h"
+#include "TfrmSend.h"
 
 void registerShellWindows() {
   TqyModuleRegistry::registerDialog(QStringLiteral("TfrmAboutUs"), [](QWidget *parent) {
@@ -28,6 +29,7 @@ void registerAllWindows() {
   registerGridWindows();
   registerDictionaryWindows();
   registerUsersWindows();
+  registerOfficeWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
 }

@@ -1,6 +1,9 @@
 #include "TfrmModule.h"
 
+#if __has_include("TMPonChick.h")
 #include "TMPonChick.h"
+#define BREVIO_PRINT_MENUS 1
+#endif
 #include "TfrmDM.h"
 #include "TfrmOther.h"
 #include "TqyBinder.h"
@@ -11,6 +14,7 @@
 #include "TqyQuery.h"
 #include "TqyRecNo.h"
 #include "TqyTips.h"
+#include "TqyTransaction.h"
 #include "qyAuthority.h"
 #include "qyDictionary.h"
 #include "qyGrid.h"
@@ -18,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -71,10 +76,13 @@ TfrmModule::TfrmModule(const TqyModuleSpec &spec, QWidget *parent)
   // The module's grid layout and print menu.
   m_grid->setDataSet(m_cds);
   qyDrawDBGridEh(m_grid, spec.gridID);
+#ifdef BREVIO_PRINT_MENUS
   if (spec.printIndex >= 0) {
-    m_print = new TMPonChick(spec.printIndex, this);
-    m_print->qyPMCreate();
+    m_print = new TMPonChick(this, spec.printIndex);
+    m_printMenu = new QMenu(this);
+    qyRunAction([&] { m_print->qyPMCreate(m_printMenu, this); });
   }
+#endif
   SetDefault();
 }
 
@@ -416,9 +424,10 @@ void TfrmModule::btnCancelClick() {
 }
 
 void TfrmModule::btnPrintClick() {
-  if (!m_printAllowed || !m_print)
+  if (!m_printAllowed || !m_printMenu)
     return;
-  m_print->popup(m_buttons.value(QStringLiteral("btnPrint")));
+  QToolButton *b = m_buttons.value(QStringLiteral("btnPrint"));
+  m_printMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
 }
 
 void TfrmModule::btnAuditClick() {

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -153,6 +154,7 @@ private:
   TqyRecNo *m_recNo = nullptr;
   TqyTips *m_tipsRotor = nullptr;
   TMPonChick *m_print = nullptr;
+  QMenu *m_printMenu = nullptr;
   QTabWidget *m_pages = nullptr;
   QToolBar *m_toolBar = nullptr;
   QTreeWidget *m_side = nullptr;

@@ -1,6 +1,9 @@
 #include "TfrmSearchRecord.h"
 
+#if __has_include("TMPonChick.h")
 #include "TMPonChick.h"
+#define BREVIO_PRINT_MENUS 1
+#endif
 #include "TfrmDM.h"
 #include "TfrmModule.h"
 #include "TqyBinder.h"
@@ -19,6 +22,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -192,10 +196,13 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { btnShowClick(); });
   split->setStretchFactor(1, 1);
   lay->addWidget(split, 1);
+#ifdef BREVIO_PRINT_MENUS
   if (spec.printIndex >= 0) {
-    m_print = new TMPonChick(spec.printIndex, this);
-    m_print->qyPMCreate();
+    m_print = new TMPonChick(this, spec.printIndex);
+    m_printMenu = new QMenu(this);
+    qyRunAction([&] { m_print->qyPMCreate(m_printMenu, this); });
   }
+#endif
 }
 
 void TfrmSearchRecord::showEvent(QShowEvent *e) {
@@ -210,7 +217,7 @@ void TfrmSearchRecord::FormShow() {
   m_to->setDate(QDate::currentDate());
   bool mayPrint = true;
   qyRunAction([&] { mayPrint = !qyCheckAuthority(m_spec.scopeCode + QStringLiteral("B3"), false); });
-  m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(mayPrint && m_print);
+  m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(mayPrint && m_printMenu);
 }
 
 QString TfrmSearchRecord::text(const QString &field) const {
@@ -279,8 +286,9 @@ void TfrmSearchRecord::btnExportClick() {
 }
 
 void TfrmSearchRecord::btnPrintClick() {
-  if (m_print && m_buttons.value(QStringLiteral("btnPrint"))->isEnabled())
-    m_print->popup(m_buttons.value(QStringLiteral("btnPrint")));
+  QToolButton *b = m_buttons.value(QStringLiteral("btnPrint"));
+  if (m_printMenu && b->isEnabled())
+    m_printMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
 }
 
 void TfrmSearchRecord::btnSwapClick() {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QMenu;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
@@ -102,6 +103,7 @@ private:
   TqyDataSet *m_result;
   TqyDBGrid *m_grid;
   TMPonChick *m_print = nullptr;
+  QMenu *m_printMenu = nullptr;
   QHash<QString, QLineEdit *> m_edits;
   QHash<QString, QPlainTextEdit *> m_memos;
   QHash<QString, QToolButton *> m_buttons;
