@@ -109,6 +109,10 @@ TqyDataSetRegistry::Entry TqyDataSetRegistry::find(const QString &name, const QO
   return {};
 }
 
+bool TqyDataSetRegistry::contains(const QString &name, const QObject *owner) const {
+  return !find(name, owner).dataSet.isNull();
+}
+
 QStringList TqyDataSetRegistry::names(const QObject *owner) const {
   QStringList r;
   for (const Entry &e : ordered(owner))

@@ -65,7 +65,7 @@ public:
 
   // The entry a template of `owner`'s window sees under `name`, or nullptr.
   Entry find(const QString &name, const QObject *owner = nullptr) const;
-  bool contains(const QString &name, const QObject *owner = nullptr) const { return find(name, owner).dataSet; }
+  bool contains(const QString &name, const QObject *owner = nullptr) const;
   // Every visible name, in look-up order, each once.
   QStringList names(const QObject *owner = nullptr) const;
 

@@ -85,8 +85,10 @@ void drawImage(QPainter *p, const TqyReportItem &it) {
   p->drawImage(target, it.image);
 }
 
-void paintItems(QPainter *p, const TqyReportPage &page) {
-  for (const TqyReportItem &it : page.items) {
+} // namespace
+
+void TqyReportDocument::paintItem(QPainter *p, const TqyReportItem &it) {
+  {
     switch (it.kind) {
     case TqyReportItem::Text: drawText(p, it); break;
     case TqyReportItem::Line:
@@ -106,6 +108,13 @@ void paintItems(QPainter *p, const TqyReportPage &page) {
       break;
     }
   }
+}
+
+namespace {
+
+void paintItems(QPainter *p, const TqyReportPage &page) {
+  for (const TqyReportItem &it : page.items)
+    TqyReportDocument::paintItem(p, it);
 }
 
 // Code points below the unified ideographs that CJK fonts draw with an

@@ -66,6 +66,9 @@ public:
   // (文 and ⽂, 角 and ⻆) then read back as radicals; this maps them back.
   static void fixPdfTextLayer(QByteArray *pdf);
 
+  // Draws one item; the painter works in units of 0.01 mm.
+  static void paintItem(QPainter *p, const TqyReportItem &it);
+
   // Text measuring and drawing use the same font everywhere.
   static QFont makeFont(const TqyReportFont &f);
   // Height in mm that `text` needs at `width` mm (padding not included).
