@@ -27,6 +27,7 @@ public:
                                                    const QSizeF &box, QString *error);
 
   bool isMatrix() const { return m_matrix; }
+  const QList<Text> &texts() const { return m_texts; }
   QSizeF size() const { return m_size; }
   // Draws into `target` (painter units), centred, keeping its proportions.
   void paint(QPainter *p, const QRectF &target, const QColor &color, const QString &fontFamily) const;

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QRawFont>
 #include <QSaveFile>
+#include <QSet>
 #include <cmath>
 
 namespace {
@@ -117,47 +118,10 @@ void paintItems(QPainter *p, const TqyReportPage &page) {
     TqyReportDocument::paintItem(p, it);
 }
 
-// Code points below the unified ideographs that CJK fonts draw with an
-// ideograph's glyph, mapped to that ideograph.
-const QHash<uint, uint> &radicalMap() {
-  static const QHash<uint, uint> map = [] {
-    QHash<uint, uint> m;
-    for (uint cp = 0x2F00; cp <= 0x2FD5; ++cp) { // Kangxi radicals decompose to ideographs
-      const QString d = QChar(char16_t(cp)).decomposition();
-      if (d.size() == 1)
-        m.insert(cp, d[0].unicode());
-    }
-    for (const char *family : {"Noto Sans CJK SC", "Noto Serif CJK SC"}) {
-      const QRawFont raw = QRawFont::fromFont(QFont(QLatin1String(family)));
-      if (!raw.isValid())
-        continue;
-      QString ideographs;
-      for (uint cp = 0x4E00; cp <= 0x9FFF; ++cp)
-        ideographs += QChar(char16_t(cp));
-      const QList<quint32> g = raw.glyphIndexesForString(ideographs);
-      QHash<quint32, uint> byGlyph;
-      for (int i = 0; i < g.size(); ++i)
-        if (g[i] && !byGlyph.contains(g[i]))
-          byGlyph.insert(g[i], 0x4E00 + uint(i));
-      QString low;
-      for (uint cp = 0x2E80; cp < 0x3400; ++cp)
-        low += QChar(char16_t(cp));
-      const QList<quint32> lg = raw.glyphIndexesForString(low);
-      for (int i = 0; i < lg.size(); ++i)
-        if (lg[i] && byGlyph.contains(lg[i]) && !m.contains(0x2E80 + uint(i)))
-          m.insert(0x2E80 + uint(i), byGlyph.value(lg[i]));
-    }
-    m.insert(0x0009, 0x0020); // the space glyph is also the tab's
-    return m;
-  }();
-  return map;
-}
-
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // Replaces <XXXX> Unicode values in [start, end) of the buffer in place.
-void remapCodes(QByteArray *pdf, qsizetype start, qsizetype end) {
-  const QHash<uint, uint> &map = radicalMap();
+void remapCodes(QByteArray *pdf, qsizetype start, qsizetype end, const QHash<uint, uint> &map) {
   char *d = pdf->data();
   for (qsizetype i = start; i + 5 < end; ++i) {
     if (d[i] != '<' || d[i + 5] != '>' || !isHex(d[i + 1]) || !isHex(d[i + 2]) || !isHex(d[i + 3]) || !isHex(d[i + 4]))
@@ -261,7 +225,64 @@ bool TqyReportDocument::paint(QPagedPaintDevice *dev, double dpi, int from, int 
   return p.end();
 }
 
-void TqyReportDocument::fixPdfTextLayer(QByteArray *pdf) {
+QHash<uint, uint> TqyReportDocument::textLayerMap(const QString &drawn, const QList<QFont> &fonts) {
+  // A code point that the document never draws, but whose glyph is the
+  // glyph of a character it does draw, stands for that character.
+  QSet<uint> used;
+  QString chars;
+  for (QChar c : drawn)
+    if (!c.isSurrogate() && !used.contains(c.unicode())) {
+      used.insert(c.unicode());
+      chars += c;
+    }
+  QHash<uint, uint> map;
+  if (chars.isEmpty())
+    return map;
+  QList<QRawFont> raws;
+  for (const QFont &f : fonts) {
+    QFont probe = f;
+    probe.setPixelSize(100);
+    for (const QString &family : f.families()) {
+      QFont one = probe;
+      one.setFamilies({family});
+      const QRawFont raw = QRawFont::fromFont(one);
+      if (raw.isValid())
+        raws << raw;
+    }
+  }
+  QList<QHash<quint32, uint>> byGlyph;
+  for (const QRawFont &raw : raws) {
+    QHash<quint32, uint> h;
+    const QList<quint32> g = raw.glyphIndexesForString(chars);
+    for (int i = 0; i < g.size() && i < chars.size(); ++i)
+      if (g[i] && !h.contains(g[i]))
+        h.insert(g[i], chars[i].unicode());
+    byGlyph << h;
+  }
+  // Every BMP code point is a candidate; only those sharing a glyph matter.
+  QString all;
+  all.reserve(0xFFFF);
+  for (uint cp = 1; cp < 0x10000; ++cp)
+    all += QChar(char16_t((cp >= 0xD800 && cp <= 0xDFFF) ? 0x20 : cp));
+  for (int r = 0; r < raws.size(); ++r) {
+    if (byGlyph[r].isEmpty())
+      continue;
+    const QList<quint32> g = raws[r].glyphIndexesForString(all);
+    for (int i = 0; i < g.size(); ++i) {
+      const uint cp = uint(i) + 1;
+      if (!g[i] || used.contains(cp) || map.contains(cp) || (cp >= 0xD800 && cp <= 0xDFFF))
+        continue;
+      const auto it = byGlyph[r].constFind(g[i]);
+      if (it != byGlyph[r].constEnd())
+        map.insert(cp, *it);
+    }
+  }
+  return map;
+}
+
+void TqyReportDocument::fixPdfTextLayer(QByteArray *pdf, const QHash<uint, uint> &map) {
+  if (map.isEmpty())
+    return;
   // Every ToUnicode map: "beginbfrange … endbfrange" and "beginbfchar … endbfchar".
   for (const char *tag : {"bfrange", "bfchar"}) {
     const QByteArray begin = QByteArray("begin") + tag, end = QByteArray("end") + tag;
@@ -278,7 +299,7 @@ void TqyReportDocument::fixPdfTextLayer(QByteArray *pdf) {
           qsizetype close = pdf->indexOf(']', open);
           if (close < 0 || close > stop)
             close = stop;
-          remapCodes(pdf, open, close);
+          remapCodes(pdf, open, close, map);
           open = close;
         }
       } else {
@@ -289,7 +310,7 @@ void TqyReportDocument::fixPdfTextLayer(QByteArray *pdf) {
             eol = stop;
           const qsizetype first = pdf->indexOf('>', line);
           if (first >= 0 && first < eol)
-            remapCodes(pdf, first + 1, eol);
+            remapCodes(pdf, first + 1, eol, map);
           line = eol + 1;
         }
       }
@@ -310,7 +331,28 @@ bool TqyReportDocument::exportPdf(const QString &path, QString *error) const {
     if (!paint(&w, w.resolution(), 1, pageCount(), error))
       return false;
   }
-  fixPdfTextLayer(&bytes);
+  // What the pages draw, and with which fonts, tells how to read the text back.
+  QString drawn;
+  QList<QFont> fonts;
+  QSet<QString> seen;
+  auto addFont = [&](const TqyReportFont &f) {
+    const QString key = QStringLiteral("%1|%2|%3").arg(f.family).arg(f.bold).arg(f.italic);
+    if (!seen.contains(key)) {
+      seen.insert(key);
+      fonts << makeFont(f);
+    }
+  };
+  for (const TqyReportPage &p : pages)
+    for (const TqyReportItem &it : p.items)
+      if (it.kind == TqyReportItem::Text && !it.text.isEmpty()) {
+        drawn += it.text;
+        addFont(it.font);
+      } else if (it.kind == TqyReportItem::Barcode && it.barcode) {
+        for (const TqyBarcode::Text &t : it.barcode->texts())
+          drawn += t.text;
+        addFont(TqyReportFont{it.font.family, 10});
+      }
+  fixPdfTextLayer(&bytes, textLayerMap(drawn, fonts));
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
     *error = QStringLiteral("无法写入文件 %1：%2").arg(path, f.errorString());

@@ -6,6 +6,8 @@
 
 #include "TqyReportTemplate.h"
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSizeF>
@@ -62,9 +64,13 @@ public:
   bool exportPng(const QString &path, double dpi, QStringList *written, QString *error) const;
 
   // The text layer of Qt's PDF writer maps each glyph to its lowest code
-  // point. CJK fonts that share one glyph between an ideograph and a radical
-  // (文 and ⽂, 角 and ⻆) then read back as radicals; this maps them back.
-  static void fixPdfTextLayer(QByteArray *pdf);
+  // point. CJK fonts share one glyph between several code points (文 and the
+  // radical ⽂, 户 and 戶, the space and the tab), so a PDF would read back
+  // characters it never printed. textLayerMap() says, for the characters
+  // drawn with `fonts`, which code point stands for which; fixPdfTextLayer()
+  // rewrites the PDF's ToUnicode maps in place accordingly.
+  static QHash<uint, uint> textLayerMap(const QString &drawn, const QList<QFont> &fonts);
+  static void fixPdfTextLayer(QByteArray *pdf, const QHash<uint, uint> &map);
 
   // Draws one item; the painter works in units of 0.01 mm.
   static void paintItem(QPainter *p, const TqyReportItem &it);
