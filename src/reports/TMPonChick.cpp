@@ -1,5 +1,6 @@
 #include "TMPonChick.h"
 
+#include "TfrmDM.h"
 #include "TfrmPreview.h"
 #include "TqyDataSetRegistry.h"
 #include "TqyDialogs.h"
@@ -142,6 +143,8 @@ TfrmPreview *TMPonChick::previewItem(const Item &item, QObject *window, TMPonChi
   if (functions)
     functions->registerFunctions(*report);
   report->setDataSets(&TqyDataSetRegistry::global(), window);
+  if (TfrmDM::instance())
+    report->setBaseDir(TfrmDM::instance()->dataRoot()); // relative picture paths
   QString error;
   if (!report->loadFromData(item.file, &error) || !report->prepare(&error)) {
     qyError(QStringLiteral("报表“%1”无法打开：\n%2").arg(item.caption, error));

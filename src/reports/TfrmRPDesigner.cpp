@@ -58,34 +58,27 @@ protected:
 TqyReportTemplate newTemplate() {
   TqyReportTemplate t;
   t.name = QStringLiteral("新报表");
-  TqyReportBand title;
-  title.type = TqyBandType::ReportTitle;
-  title.height = 16;
-  TqyReportObject o;
-  o.name = QStringLiteral("标题");
-  o.rect = QRectF(0, 2, t.page.contentWidth(), 10);
-  o.text = QStringLiteral("报表标题");
-  o.font.size = 16;
-  o.font.bold = true;
-  o.align = Qt::AlignHCenter | Qt::AlignVCenter;
-  title.objects << o;
-  TqyReportBand header;
-  header.type = TqyBandType::ColumnHeader;
-  header.height = 8;
-  TqyReportBand data;
-  data.type = TqyBandType::MasterData;
-  data.height = 7;
-  TqyReportBand footer;
-  footer.type = TqyBandType::PageFooter;
-  footer.height = 7;
-  TqyReportObject pg;
-  pg.name = QStringLiteral("页码");
-  pg.rect = QRectF(0, 1, t.page.contentWidth(), 5);
-  pg.text = QStringLiteral("第 [Page] 页 / 共 [TotalPages] 页");
-  pg.font.size = 8;
-  pg.align = Qt::AlignHCenter | Qt::AlignVCenter;
-  footer.objects << pg;
-  t.bands << title << header << data << footer;
+  auto band = [](TqyBandType type, double height) {
+    TqyReportBand b;
+    b.type = type;
+    b.height = height;
+    return b;
+  };
+  auto centred = [&](const QString &name, double y, double h, const QString &text, double size, bool bold) {
+    TqyReportObject o;
+    o.name = name;
+    o.rect = QRectF(0, y, t.page.contentWidth(), h);
+    o.text = text;
+    o.font.size = size;
+    o.font.bold = bold;
+    o.align = Qt::AlignHCenter | Qt::AlignVCenter;
+    return o;
+  };
+  TqyReportBand title = band(TqyBandType::ReportTitle, 16);
+  title.objects << centred(QStringLiteral("标题"), 2, 10, QStringLiteral("报表标题"), 16, true);
+  TqyReportBand footer = band(TqyBandType::PageFooter, 7);
+  footer.objects << centred(QStringLiteral("页码"), 1, 5, QStringLiteral("第 [Page] 页 / 共 [TotalPages] 页"), 8, false);
+  t.bands << title << band(TqyBandType::ColumnHeader, 8) << band(TqyBandType::MasterData, 7) << footer;
   return t;
 }
 

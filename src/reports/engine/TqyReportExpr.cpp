@@ -167,29 +167,29 @@ private:
     return n;
   }
 
-  std::unique_ptr<Node> parseOr() {
-    auto l = parseAnd();
-    while (l && (isWord("or") || isOp("||"))) {
+  // A left-associative chain: operand (operator operand)*. `op` names the
+  // operator at the current token, or returns an empty string.
+  template <typename Op>
+  std::unique_ptr<Node> chain(std::unique_ptr<Node> (TqyExprParser::*operand)(), Op op) {
+    auto l = (this->*operand)();
+    for (QString o; l && !(o = op()).isEmpty();) {
       if (!advance())
         return nullptr;
-      auto r = parseAnd();
+      auto r = (this->*operand)();
       if (!r)
         return nullptr;
-      l = binary(QStringLiteral("or"), std::move(l), std::move(r));
+      l = binary(o, std::move(l), std::move(r));
     }
     return l;
   }
+
+  std::unique_ptr<Node> parseOr() {
+    return chain(&TqyExprParser::parseAnd,
+                 [this] { return isWord("or") || isOp("||") ? QStringLiteral("or") : QString(); });
+  }
   std::unique_ptr<Node> parseAnd() {
-    auto l = parseNot();
-    while (l && (isWord("and") || isOp("&&"))) {
-      if (!advance())
-        return nullptr;
-      auto r = parseNot();
-      if (!r)
-        return nullptr;
-      l = binary(QStringLiteral("and"), std::move(l), std::move(r));
-    }
-    return l;
+    return chain(&TqyExprParser::parseNot,
+                 [this] { return isWord("and") || isOp("&&") ? QStringLiteral("and") : QString(); });
   }
   std::unique_ptr<Node> parseNot() {
     if (isWord("not")) {
@@ -227,44 +227,21 @@ private:
     return l;
   }
   std::unique_ptr<Node> parseConcat() {
-    auto l = parseAdd();
-    while (l && isOp("&")) {
-      if (!advance())
-        return nullptr;
-      auto r = parseAdd();
-      if (!r)
-        return nullptr;
-      l = binary(QStringLiteral("&"), std::move(l), std::move(r));
-    }
-    return l;
+    return chain(&TqyExprParser::parseAdd, [this] { return isOp("&") ? QStringLiteral("&") : QString(); });
   }
   std::unique_ptr<Node> parseAdd() {
-    auto l = parseMul();
-    while (l && (isOp("+") || isOp("-"))) {
-      const QString op = m_t.text;
-      if (!advance())
-        return nullptr;
-      auto r = parseMul();
-      if (!r)
-        return nullptr;
-      l = binary(op, std::move(l), std::move(r));
-    }
-    return l;
+    return chain(&TqyExprParser::parseMul, [this] { return isOp("+") || isOp("-") ? m_t.text : QString(); });
   }
   std::unique_ptr<Node> parseMul() {
-    auto l = parseUnary();
-    while (l && (isOp("*") || isOp("/") || isWord("div") || isWord("mod") || isOp("%"))) {
-      QString op = m_t.text.toLower();
-      if (op == QLatin1String("%"))
-        op = QStringLiteral("mod");
-      if (!advance())
-        return nullptr;
-      auto r = parseUnary();
-      if (!r)
-        return nullptr;
-      l = binary(op, std::move(l), std::move(r));
-    }
-    return l;
+    return chain(&TqyExprParser::parseUnary, [this] {
+      if (isOp("*") || isOp("/"))
+        return m_t.text;
+      if (isWord("div"))
+        return QStringLiteral("div");
+      if (isWord("mod") || isOp("%"))
+        return QStringLiteral("mod");
+      return QString();
+    });
   }
   std::unique_ptr<Node> parseUnary() {
     if (isOp("-") || isOp("+")) {
