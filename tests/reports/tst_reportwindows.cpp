@@ -209,6 +209,10 @@ private Q_SLOTS:
     foreign.appendStored({QStringLiteral("别的窗口"), 1.0});
     TqyDataSetRegistry::global().publish(&window, &own);
     TqyDataSetRegistry::global().publish(&other, &foreign);
+    // The window's own data sets first, then the data module's two, then the others'.
+    QCOMPARE(TqyDataSetRegistry::global().names(&window), QStringList({"单据", "企业资料", "操作员资料"}));
+    QCOMPARE(TqyDataSetRegistry::global().find(QStringLiteral("企业资料"), &window).dataSet.data(), db->dm()->company());
+    QCOMPARE(TqyDataSetRegistry::global().find(QStringLiteral("操作员资料")).dataSet.data(), db->dm()->operatorData());
     TMPonChick mp(&window, 11);
     QMenu menu;
     mp.qyPMCreate(&menu, &window);
@@ -217,6 +221,19 @@ private Q_SLOTS:
     QVERIFY2(mp.lastPreview(), qPrintable(dlg->texts().join('\n')));
     QCOMPARE(texts(*mp.lastPreview()->document()), QStringList{"本窗口 壹仟贰佰叁拾肆元伍角陆分"});
     QVERIFY(mp.lastPreview()->windowTitle().contains(QStringLiteral("收支单")));
+    // Export to PDF and PNG through the file chooser; a cancelled chooser does nothing.
+    QTemporaryDir tmp;
+    dlg->answerFile(tmp.filePath(QStringLiteral("收支单")));
+    QVERIFY(mp.lastPreview()->btnExportPdfClick());
+    QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("收支单.pdf"))));
+    QCOMPARE(dlg->last().caption, QStringLiteral("提示"));
+    dlg->answerFile(tmp.filePath(QStringLiteral("页.png")));
+    QVERIFY(mp.lastPreview()->btnExportPngClick());
+    QVERIFY(!QImage(tmp.filePath(QStringLiteral("页.png"))).isNull());
+    dlg->answerFile(QString());
+    QVERIFY(!mp.lastPreview()->btnExportPdfClick());
+    QCOMPARE(dlg->count(), 2);
+    dlg->clear();
     // Closing the preview releases the report.
     QPointer<TfrmPreview> p = mp.lastPreview();
     p->close();
@@ -575,9 +592,36 @@ private Q_SLOTS:
         b->objects().at(2)->setSelected(true);
     QApplication::processEvents();
     shot(&d, QStringLiteral("designer-quotation.png"));
+    d.scene()->clearSelection();
+    for (TqyDesignBand *b : d.scene()->bands())
+      if (b->band.type == TqyBandType::DetailData)
+        b->setSelected(true);
+    QApplication::processEvents();
+    shot(&d, QStringLiteral("designer-detail-band.png"));
     d.tabs()->setCurrentIndex(1);
     QApplication::processEvents();
     shot(&d, QStringLiteral("designer-preview-tab.png"));
+
+    // A long list: page 2 repeats the column header below the page header.
+    QObject goodsWindow;
+    TqyDataSet goods(QStringLiteral("商品明细表"));
+    goods.createFields({"GoodsCode", "GoodsName", "GoodsSpec", "GoodsModel", "GoodsUnits", "GoodsQDPrice"});
+    for (int i = 1; i <= 80; ++i)
+      goods.appendStored({QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("六角螺栓 M%1×%2").arg(6 + i % 10).arg(20 + i % 50),
+                          QStringLiteral("GB/T 5782"), i % 3 ? QVariant(QStringLiteral("8.8级")) : QVariant(), QStringLiteral("个"),
+                          0.35 * i});
+    reg.publish(&goodsWindow, &goods);
+    addItem(0, 1, QStringLiteral("商品清单"), QString(), readSource(QStringLiteral("db/reports/goods-list.fr3")));
+    TMPonChick gp(&goodsWindow, 0);
+    gp.qyPMCreate(&menu, &goodsWindow);
+    menu.actions().first()->trigger();
+    QVERIFY2(gp.lastPreview(), qPrintable(dlg->texts().join('\n')));
+    gp.lastPreview()->resize(900, 1000);
+    gp.lastPreview()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(gp.lastPreview()));
+    gp.lastPreview()->btnNextClick();
+    QApplication::processEvents();
+    shot(gp.lastPreview(), QStringLiteral("preview-goods-list-page2.png"));
   }
 };
 

@@ -167,6 +167,20 @@ private:
     return n;
   }
 
+  // A prefix operator and its operand.
+  std::unique_ptr<Node> unary(const QString &op, std::unique_ptr<Node> (TqyExprParser::*operand)()) {
+    if (!advance())
+      return nullptr;
+    auto k = (this->*operand)();
+    if (!k)
+      return nullptr;
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Unary;
+    n->a = op;
+    n->kids.push_back(std::move(k));
+    return n;
+  }
+
   // A left-associative chain: operand (operator operand)*. `op` names the
   // operator at the current token, or returns an empty string.
   template <typename Op>
@@ -192,18 +206,8 @@ private:
                  [this] { return isWord("and") || isOp("&&") ? QStringLiteral("and") : QString(); });
   }
   std::unique_ptr<Node> parseNot() {
-    if (isWord("not")) {
-      if (!advance())
-        return nullptr;
-      auto k = parseNot();
-      if (!k)
-        return nullptr;
-      auto n = std::make_unique<Node>();
-      n->kind = Node::Unary;
-      n->a = QStringLiteral("not");
-      n->kids.push_back(std::move(k));
-      return n;
-    }
+    if (isWord("not"))
+      return unary(QStringLiteral("not"), &TqyExprParser::parseNot);
     return parseCompare();
   }
   std::unique_ptr<Node> parseCompare() {
@@ -244,21 +248,10 @@ private:
     });
   }
   std::unique_ptr<Node> parseUnary() {
-    if (isOp("-") || isOp("+")) {
-      const QString op = m_t.text;
-      if (!advance())
-        return nullptr;
-      auto k = parseUnary();
-      if (!k)
-        return nullptr;
-      if (op == QLatin1String("+"))
-        return k;
-      auto n = std::make_unique<Node>();
-      n->kind = Node::Unary;
-      n->a = QStringLiteral("-");
-      n->kids.push_back(std::move(k));
-      return n;
-    }
+    if (isOp("-"))
+      return unary(QStringLiteral("-"), &TqyExprParser::parseUnary);
+    if (isOp("+")) // a plus sign changes nothing
+      return advance() ? parseUnary() : nullptr;
     return parsePrimary();
   }
   std::unique_ptr<Node> parsePrimary() {
