@@ -173,6 +173,13 @@ private Q_SLOTS:
     QTest::newRow("text in arithmetic") << "[单据.name * 2]" << "需要数字";
     QTest::newRow("wrong argument count") << "[Copy('a')]" << "需要 2 到 3 个参数";
     QTest::newRow("capital amount of text") << "[FloatToCnMoney('abc')]" << "需要数字";
+    QTest::newRow("absurd nesting") << "[" + QString(1000, QLatin1Char('(')) + "1" + QString(1000, QLatin1Char(')')) + "]"
+                                    << "嵌套太深";
+    QTest::newRow("absurd minus signs") << "[" + QString(1000, QLatin1Char('-')) + "1]" << "嵌套太深";
+    QString chain = QStringLiteral("[1");
+    for (int i = 0; i < 50000; ++i)
+      chain += QStringLiteral("+1");
+    QTest::newRow("absurd length") << chain + "]" << "太长";
   }
   void expressionErrors() {
     QFETCH(QString, text);

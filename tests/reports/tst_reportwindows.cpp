@@ -331,7 +331,7 @@ private Q_SLOTS:
     QCOMPARE(mng.testMenu()->actions().size(), 2);
     auto enabled = [&](const QStringList &names) {
       QStringList on;
-      for (const QString &n : {"设计", "新建", "编辑", "删除", "保存", "上移", "下移", "重载", "测试", "关闭"})
+      for (const char *n : {"设计", "新建", "编辑", "删除", "保存", "上移", "下移", "重载", "测试", "关闭"})
         if (mng.button(n)->isEnabled())
           on << n;
       return on == names ? QString() : on.join(' ');

@@ -145,7 +145,8 @@ QFont TqyReportDocument::makeFont(const TqyReportFont &f) {
     families << f.family;
   families << QStringLiteral("Noto Sans CJK SC");
   font.setFamilies(families);
-  font.setPixelSize(std::max(1, int(std::lround((f.size > 0 ? f.size : 10) * kPtToUnits))));
+  const double pt = std::clamp(f.size > 0 ? f.size : 10.0, 1.0, 400.0);
+  font.setPixelSize(std::max(1, int(std::lround(pt * kPtToUnits))));
   font.setBold(f.bold);
   font.setItalic(f.italic);
   font.setUnderline(f.underline);

@@ -167,9 +167,23 @@ private:
     return n;
   }
 
+  // Nesting deeper than any real expression is refused before it exhausts the stack.
+  struct Depth {
+    explicit Depth(int &d) : d(d) { ++d; }
+    ~Depth() { --d; }
+    int &d;
+  };
+  bool tooDeep() {
+    if (m_depth <= 200)
+      return false;
+    fail(QStringLiteral("表达式嵌套太深"));
+    return true;
+  }
+
   // A prefix operator and its operand.
   std::unique_ptr<Node> unary(const QString &op, std::unique_ptr<Node> (TqyExprParser::*operand)()) {
-    if (!advance())
+    Depth depth(m_depth);
+    if (tooDeep() || !advance())
       return nullptr;
     auto k = (this->*operand)();
     if (!k)
@@ -275,7 +289,8 @@ private:
     case Tok::Op:
       if (isOp("(") || isOp("[")) {
         const char *close = isOp("(") ? ")" : "]";
-        if (!advance())
+        Depth depth(m_depth);
+        if (tooDeep() || !advance())
           return nullptr;
         auto n = parseOr();
         if (!n)
@@ -316,7 +331,8 @@ private:
       return n;
     }
     if (isOp("(")) { // call
-      if (!advance())
+      Depth depth(m_depth);
+      if (tooDeep() || !advance())
         return nullptr;
       auto n = std::make_unique<Node>();
       const int argStart = m_t.pos;
@@ -363,6 +379,7 @@ private:
   }
 
   const QString &m_src;
+  int m_depth = 0;
   Lexer m_lex;
   Token m_t;
   QString *m_error;
@@ -372,6 +389,11 @@ TqyExpr::TqyExpr() = default;
 TqyExpr::~TqyExpr() = default;
 
 std::shared_ptr<const TqyExpr> TqyExpr::parse(const QString &text, QString *error) {
+  // Long chains would be evaluated by deep recursion; no real template needs one.
+  if (text.size() > 4000) {
+    *error = QStringLiteral("表达式“%1…”太长（超过 4000 个字符）").arg(text.left(20));
+    return nullptr;
+  }
   QString err;
   TqyExprParser p(text, &err);
   auto root = p.parseAll();
