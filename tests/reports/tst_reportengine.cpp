@@ -133,7 +133,7 @@ private Q_SLOTS:
     QTest::newRow("boolean") << "[单据.flag]" << "是";
     QTest::newRow("variable") << "第[Page]页" << "第2页";
     QTest::newRow("FormatFloat") << "[FormatFloat('#,##0.00', 单据.amount * 1000)]" << "1,234,560.00";
-    QTest::newRow("FormatDateTime Delphi minutes") << "[FormatDateTime('yyyy-mm-dd hh:mm', 单据.when)]"
+    QTest::newRow("FormatDateTime minutes after the hour") << "[FormatDateTime('yyyy-mm-dd hh:mm', 单据.when)]"
                                                    << "2024-01-31 15:30";
     QTest::newRow("FormatDateTime Chinese") << "[FormatDateTime('yyyy年m月d日', 单据.day)]" << "2024年10月5日";
     QTest::newRow("string functions") << "[Copy(单据.name, 1, 2)][Length(单据.name)][UpperCase('ab')]" << "螺栓5AB";
@@ -283,7 +283,7 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("message");
     QTest::newRow("empty") << QByteArray() << "空的";
-    QTest::newRow("not ours") << QByteArray("<TfrxReport Version=\"4\"/>") << "不是本系统的报表模板";
+    QTest::newRow("not ours") << QByteArray("<Report Version=\"4\"/>") << "不是本系统的报表模板";
     QTest::newRow("binary junk") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10) << "不是本系统的报表模板";
     QTest::newRow("cut off") << report("<band type=\"masterData\" height=\"5\"><text x=\"0\"").left(200) << "报表模板有误";
     QTest::newRow("unknown band") << report("<band type=\"footer\" height=\"5\"/>") << "未知的数据带类型“footer”";

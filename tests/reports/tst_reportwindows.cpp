@@ -298,7 +298,7 @@ private Q_SLOTS:
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("message");
     QTest::newRow("damaged") << QByteArray("<report format=\"brevio-report\"><page") << "报表模板有误";
-    QTest::newRow("not a template") << QByteArray("Object: TfrxReport") << "不是本系统的报表模板";
+    QTest::newRow("not a template") << QByteArray("Object: Report1") << "不是本系统的报表模板";
     QTest::newRow("empty") << QByteArray() << "报表模板是空的";
     QTest::newRow("unknown data set") << QByteArray(R"(<report format="brevio-report"><page/><band type="masterData" data="没有" height="5"/></report>)")
                                       << "找不到数据集“没有”";

@@ -856,7 +856,7 @@ private:
       return true;
     }
     if (op == QLatin1String("+")) {
-      // Text joins (as in the templates of the old engine); numbers add;
+      // Text joins; numbers add;
       // a date plus a number of days is a date.
       const bool lText = l.typeId() == QMetaType::QString, rText = r.typeId() == QMetaType::QString;
       if (lText || rText) {
