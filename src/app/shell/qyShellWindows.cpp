@@ -7,8 +7,9 @@
 #include "TqyModuleRegistry.h"
 #include "qyDictionaryWindows.h"
 #include "qyGridWindows.h"
-#include "qyUsersWindows.h"
+#include "qyReportWindows.h"
 #include "TfrmSend.h"
+#include "qyUsersWindows.h"
 
 void registerShellWindows() {
   TqyModuleRegistry::registerDialog(QStringLiteral("TfrmAboutUs"), [](QWidget *parent) {
@@ -29,6 +30,7 @@ void registerAllWindows() {
   registerGridWindows();
   registerDictionaryWindows();
   registerUsersWindows();
+  registerReportWindows();
   registerOfficeWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
