@@ -1,14 +1,12 @@
 #include "TfrmModule.h"
 
-#if __has_include("TMPonChick.h")
 #include "TMPonChick.h"
-#define BREVIO_PRINT_MENUS 1
-#endif
 #include "TfrmDM.h"
 #include "TfrmOther.h"
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "TqyDataSetRegistry.h"
 #include "TqyDialogs.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
@@ -73,16 +71,17 @@ TfrmModule::TfrmModule(const TqyModuleSpec &spec, QWidget *parent)
   connect(m_cds, &TqyDataSet::rowsReset, this, &TfrmModule::updateCounter);
   connect(m_cds, &TqyDataSet::rowInserted, this, &TfrmModule::updateCounter);
   connect(m_cds, &TqyDataSet::rowRemoved, this, &TfrmModule::updateCounter);
+  // Report templates read the list under the module's data set name.
+  if (!spec.reportDataSet.isEmpty())
+    TqyDataSetRegistry::global().publish(this, m_cds);
   // The module's grid layout and print menu.
   m_grid->setDataSet(m_cds);
   qyDrawDBGridEh(m_grid, spec.gridID);
-#ifdef BREVIO_PRINT_MENUS
   if (spec.printIndex >= 0) {
     m_print = new TMPonChick(this, spec.printIndex);
     m_printMenu = new QMenu(this);
     qyRunAction([&] { m_print->qyPMCreate(m_printMenu, this); });
   }
-#endif
   SetDefault();
 }
 

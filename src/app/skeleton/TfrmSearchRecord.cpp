@@ -1,14 +1,12 @@
 #include "TfrmSearchRecord.h"
 
-#if __has_include("TMPonChick.h")
 #include "TMPonChick.h"
-#define BREVIO_PRINT_MENUS 1
-#endif
 #include "TfrmDM.h"
 #include "TfrmModule.h"
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "TqyDataSetRegistry.h"
 #include "TqyDialogs.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
@@ -97,6 +95,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
     : QWidget(parent), m_spec(spec), m_result(new TqyDataSet(spec.dataSetName, this)) {
   setObjectName(spec.className);
   setAttribute(Qt::WA_DeleteOnClose);
+  TqyDataSetRegistry::global().publish(this, m_result);
   auto *lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   auto *bar = new QToolBar(this);
@@ -196,13 +195,11 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { btnShowClick(); });
   split->setStretchFactor(1, 1);
   lay->addWidget(split, 1);
-#ifdef BREVIO_PRINT_MENUS
   if (spec.printIndex >= 0) {
     m_print = new TMPonChick(this, spec.printIndex);
     m_printMenu = new QMenu(this);
     qyRunAction([&] { m_print->qyPMCreate(m_printMenu, this); });
   }
-#endif
 }
 
 void TfrmSearchRecord::showEvent(QShowEvent *e) {
