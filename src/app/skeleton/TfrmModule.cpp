@@ -155,7 +155,10 @@ void TfrmModule::buildUi() {
   m_pages->setObjectName(QStringLiteral("pgcDetail"));
   right->setStretchFactor(0, 2);
   right->setStretchFactor(1, 3);
+  right->setSizes({230, 420});
+  body->setStretchFactor(0, 0);
   body->setStretchFactor(1, 1);
+  body->setSizes({m_side->isHidden() ? 0 : 150, 1100});
   lay->addWidget(body, 1);
 
   auto *status = new QHBoxLayout;

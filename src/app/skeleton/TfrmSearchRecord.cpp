@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -129,17 +130,42 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   auto *area = new QScrollArea(split);
   area->setWidgetResizable(true);
   auto *form = new QWidget;
-  auto *g = new QGridLayout(form);
-  int i = 0;
+  auto *outer = new QVBoxLayout(form);
+  // General criteria three to a row, the two address blocks side by side
+  // below them, then the remark, the maker and the dates.
+  auto *g = new QGridLayout;
+  outer->addLayout(g);
   const int perRow = 3;
-  auto place = [&](const QString &caption, QWidget *w, int span = 1) {
-    if (i % perRow + span > perRow)
-      i += perRow - i % perRow;
-    const int row = i / perRow, col = (i % perRow) * 2;
-    g->addWidget(new QLabel(caption), row, col, Qt::AlignRight | Qt::AlignVCenter);
-    g->addWidget(w, row, col + 1, 1, span * 2 - 1);
-    i += span;
+  auto placer = [](QGridLayout *grid, int perRow) {
+    return [grid, perRow, i = 0](const QString &caption, QWidget *w, int span = 1) mutable {
+      if (i % perRow + span > perRow)
+        i += perRow - i % perRow;
+      const int row = i / perRow, col = (i % perRow) * 2;
+      grid->addWidget(new QLabel(caption), row, col, Qt::AlignRight | Qt::AlignVCenter);
+      grid->addWidget(w, row, col + 1, 1, span * 2 - 1);
+      i += span;
+    };
   };
+  auto place = placer(g, perRow);
+  QGridLayout *blockGrid[2] = {nullptr, nullptr};
+  std::function<void(const QString &, QWidget *, int)> blockPlace[2];
+  const QStringList blockFields[2] = {spec.recipient.fields(), spec.sender.fields()};
+  if (!spec.recipient.comp.isEmpty() && !spec.sender.comp.isEmpty()) {
+    auto *blocks = new QHBoxLayout;
+    const char *titles[2] = {"收件方", "寄件方"};
+    for (int b = 0; b < 2; ++b) {
+      auto *box = new QGroupBox(QString::fromUtf8(titles[b]));
+      blockGrid[b] = new QGridLayout(box);
+      blockGrid[b]->setColumnStretch(1, 1);
+      blockGrid[b]->setColumnStretch(3, 1);
+      blockPlace[b] = placer(blockGrid[b], 2);
+      blocks->addWidget(box);
+    }
+    outer->addLayout(blocks);
+  }
+  auto *tail = new QGridLayout;
+  outer->addLayout(tail);
+  auto placeTail = placer(tail, perRow);
   for (const TqySearchCriterion &c : spec.criteria) {
     if (c.memo) {
       auto *m = new QPlainTextEdit;
@@ -147,23 +173,27 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
       m->setTabChangesFocus(true);
       m->setMaximumHeight(48);
       m_memos.insert(c.field, m);
-      place(c.caption, m, perRow);
-    } else {
-      auto *e = new QLineEdit;
-      e->setObjectName(c.field);
-      m_edits.insert(c.field, e);
-      place(c.caption, e);
-      if (c.field == spec.recipient.comp || c.field == spec.sender.comp)
-        connect(e, &QLineEdit::textEdited, this, [this, f = c.field] { CompanyChanged(f); });
-      if (c.field == spec.recipient.comp)
-        connect(e, &QLineEdit::returnPressed, this, [this] { btnQueryClick(); });
+      placeTail(c.caption, m, perRow);
+      continue;
     }
+    auto *e = new QLineEdit;
+    e->setObjectName(c.field);
+    m_edits.insert(c.field, e);
+    int b = blockGrid[0] && blockFields[0].contains(c.field) ? 0 : (blockGrid[1] && blockFields[1].contains(c.field) ? 1 : -1);
+    if (b >= 0)
+      blockPlace[b](c.caption, e, c.field == blockFields[b].value(0) ? 2 : 1);
+    else
+      place(c.caption, e);
+    if (c.field == spec.recipient.comp || c.field == spec.sender.comp)
+      connect(e, &QLineEdit::textEdited, this, [this, f = c.field] { CompanyChanged(f); });
+    if (c.field == spec.recipient.comp)
+      connect(e, &QLineEdit::returnPressed, this, [this] { btnQueryClick(); });
   }
   m_maker = new QComboBox;
   m_maker->setObjectName(QStringLiteral("cbbMaker"));
   m_maker->setEditable(true);
   new FocusFill(m_maker, [this] { qyRunAction([this] { FillOperators(false, m_maker); }); });
-  place(QStringLiteral("制单人："), m_maker);
+  placeTail(QStringLiteral("制单人："), m_maker);
   auto dateEdit = [&](const QString &name, const QString &caption) {
     auto *d = new QDateEdit;
     d->setObjectName(name);
@@ -180,13 +210,14 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
     clear->setToolTip(QStringLiteral("不限日期"));
     connect(clear, &QToolButton::clicked, d, [d] { d->setDate(TqyBinder::nullDate()); });
     h->addWidget(clear);
-    place(caption, box);
+    placeTail(caption, box);
     return d;
   };
   m_from = dateEdit(QStringLiteral("dtpFrom"), QStringLiteral("日期始于："));
   m_to = dateEdit(QStringLiteral("dtpTo"), QStringLiteral("日期止于："));
-  for (int c = 1; c < perRow * 2; c += 2)
-    g->setColumnStretch(c, 1);
+  for (QGridLayout *grid : {g, tail})
+    for (int c = 1; c < perRow * 2; c += 2)
+      grid->setColumnStretch(c, 1);
   area->setWidget(form);
   m_grid = new TqyDBGrid(split);
   m_grid->setObjectName(QStringLiteral("dbgrdResult"));
@@ -194,6 +225,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   qyDrawDBGridEh(m_grid, spec.gridID);
   connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { btnShowClick(); });
   split->setStretchFactor(1, 1);
+  // The criteria show whole at first; the result takes the rest.
+  split->setSizes({form->sizeHint().height() + 4, 400});
   lay->addWidget(split, 1);
   if (spec.printIndex >= 0) {
     m_print = new TMPonChick(this, spec.printIndex);
