@@ -131,6 +131,8 @@ private Q_SLOTS:
   void init() {
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
+    // The menu items here are each test's own, not those the template database ships.
+    QVERIFY(ExecSql(QStringLiteral("delete from DicPrints")));
     dlg = std::make_unique<TqyScriptedDialogs>();
   }
   void cleanup() {
