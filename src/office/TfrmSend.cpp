@@ -53,8 +53,8 @@ const QStringList &TfrmSend::senderFields() {
   return f;
 }
 
-TqyModuleSpec TfrmSend::moduleSpec() {
-  TqyModuleSpec s;
+TqyModuleDef TfrmSend::moduleDef() {
+  TqyModuleDef s;
   s.className = QStringLiteral("TfrmSend");
   s.title = QStringLiteral("货物寄送管理");
   s.table = QStringLiteral("TSend");
@@ -112,7 +112,7 @@ QComboBox *TfrmSend::dictionaryCombo(const QString &field, const QString &otherT
   return c;
 }
 
-TfrmSend::TfrmSend(QWidget *parent) : TfrmModule(moduleSpec(), parent) {
+TfrmSend::TfrmSend(QWidget *parent) : TfrmModule(moduleDef(), parent) {
   auto line = [this](const QString &field) {
     auto *e = new QLineEdit;
     e->setObjectName(field);
@@ -256,8 +256,8 @@ void TfrmSend::btnSwapClick() {
   }
 }
 
-TqySearchSpec TfrmSearchSend::searchSpec() {
-  TqySearchSpec s;
+TqySearchDef TfrmSearchSend::searchDef() {
+  TqySearchDef s;
   s.className = QStringLiteral("TfrmSearchSend");
   s.table = QStringLiteral("TSend");
   s.keyField = QStringLiteral("SendID");
@@ -302,7 +302,7 @@ TqySearchSpec TfrmSearchSend::searchSpec() {
   return s;
 }
 
-TfrmSearchSend::TfrmSearchSend(QWidget *parent) : TfrmSearchRecord(searchSpec(), parent) {}
+TfrmSearchSend::TfrmSearchSend(QWidget *parent) : TfrmSearchRecord(searchDef(), parent) {}
 
 void registerOfficeWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmSend"), [](QWidget *p) { return new TfrmSend(p); });

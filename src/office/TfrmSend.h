@@ -11,7 +11,7 @@ class TfrmSend : public TfrmModule {
   Q_OBJECT
 public:
   explicit TfrmSend(QWidget *parent = nullptr);
-  static TqyModuleSpec moduleSpec();
+  static TqyModuleDef moduleDef();
   // "交换 &O": the recipient's block and the sender's change places.
   void btnSwapClick();
   static const QStringList &recipientFields();
@@ -30,7 +30,7 @@ class TfrmSearchSend : public TfrmSearchRecord {
   Q_OBJECT
 public:
   explicit TfrmSearchSend(QWidget *parent = nullptr);
-  static TqySearchSpec searchSpec();
+  static TqySearchDef searchDef();
 };
 
 // Makes the shipment windows known to the main window.

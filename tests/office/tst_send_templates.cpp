@@ -220,14 +220,14 @@ private Q_SLOTS:
     // The module window's list (the operator's own shipments) and the search
     // window's result (all shipments), read by the windows' own statements.
     list = std::make_unique<TqyDataSet>(QStringLiteral("货物寄送单明细表"));
-    QVERIFY2(list->open(TfrmSend::moduleSpec().listSql, {frmDM->op.OperatorName}), qPrintable(list->lastError()));
+    QVERIFY2(list->open(TfrmSend::moduleDef().listSql, {frmDM->op.OperatorName}), qPrintable(list->lastError()));
     QCOMPARE(list->recordCount(), 2);
     TfrmSearchRecord::Query all;
     all.allRecords = true;
     QVariantList params;
     const QString sql =
-        TfrmSearchRecord::buildSql(TfrmSearchSend::searchSpec(), all, frmDM->dialect().likeOp(), &params);
-    result = std::make_unique<TqyDataSet>(TfrmSearchSend::searchSpec().dataSetName);
+        TfrmSearchRecord::buildSql(TfrmSearchSend::searchDef(), all, frmDM->dialect().likeOp(), &params);
+    result = std::make_unique<TqyDataSet>(TfrmSearchSend::searchDef().dataSetName);
     QVERIFY2(result->open(sql, params), qPrintable(result->lastError()));
     QCOMPARE(result->recordCount(), 3);
     TqyDataSetRegistry::global().publish(&moduleWindow, list.get());
@@ -371,7 +371,7 @@ private Q_SLOTS:
     // Sixty results: the column header, the continuation line and the page
     // numbers on every page, the totals once at the end.
     QObject window;
-    TqyDataSet many(TfrmSearchSend::searchSpec().dataSetName);
+    TqyDataSet many(TfrmSearchSend::searchDef().dataSetName);
     many.createFields(result->fieldNames());
     const int code = result->fieldIndex(QStringLiteral("SendCode"));
     for (int i = 0; i < 60; ++i) {

@@ -55,13 +55,13 @@ const StdButton kButtons[] = {
 };
 } // namespace
 
-TfrmModule::TfrmModule(const TqyModuleSpec &spec, QWidget *parent)
-    : QWidget(parent), m_spec(spec), m_cds(new TqyDataSet(spec.reportDataSet, this)),
+TfrmModule::TfrmModule(const TqyModuleDef &def, QWidget *parent)
+    : QWidget(parent), m_def(def), m_cds(new TqyDataSet(def.reportDataSet, this)),
       m_binder(new TqyBinder(m_cds, this)) {
-  setObjectName(spec.className);
+  setObjectName(def.className);
   setAttribute(Qt::WA_DeleteOnClose);
-  m_cds->setTableName(spec.table);
-  if (!spec.numberTable.isEmpty() || spec.numberRule > 0)
+  m_cds->setTableName(def.table);
+  if (!def.numberTable.isEmpty() || def.numberRule > 0)
     m_recNo = new TqyRecNo;
   buildUi();
   connect(m_cds, &TqyDataSet::afterScroll, this, [this] {
@@ -72,13 +72,13 @@ TfrmModule::TfrmModule(const TqyModuleSpec &spec, QWidget *parent)
   connect(m_cds, &TqyDataSet::rowInserted, this, &TfrmModule::updateCounter);
   connect(m_cds, &TqyDataSet::rowRemoved, this, &TfrmModule::updateCounter);
   // Report templates read the list under the module's data set name.
-  if (!spec.reportDataSet.isEmpty())
+  if (!def.reportDataSet.isEmpty())
     TqyDataSetRegistry::global().publish(this, m_cds);
   // The module's grid layout and print menu.
   m_grid->setDataSet(m_cds);
-  qyDrawDBGridEh(m_grid, spec.gridID);
-  if (spec.printIndex >= 0) {
-    m_print = new TMPonChick(this, spec.printIndex);
+  qyDrawDBGridEh(m_grid, def.gridID);
+  if (def.printIndex >= 0) {
+    m_print = new TMPonChick(this, def.printIndex);
     m_printMenu = new QMenu(this);
     qyRunAction([&] { m_print->qyPMCreate(m_printMenu, this); });
   }
@@ -95,7 +95,7 @@ void TfrmModule::buildUi() {
   m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   m_toolBar->setIconSize(QSize(24, 24));
   for (const StdButton &b : kButtons) {
-    if (QLatin1String(b.name) == QLatin1String("btnFind") && m_spec.searchClass.isEmpty())
+    if (QLatin1String(b.name) == QLatin1String("btnFind") && m_def.searchClass.isEmpty())
       continue;
     auto *tb = new QToolButton(m_toolBar);
     tb->setObjectName(QLatin1String(b.name));
@@ -133,12 +133,12 @@ void TfrmModule::buildUi() {
   m_side->setHeaderHidden(true);
   m_side->setRootIsDecorated(false);
   m_side->setMaximumWidth(180);
-  if (!m_spec.dictionaries.isEmpty()) {
+  if (!m_def.dictionaries.isEmpty()) {
     auto *group = new QTreeWidgetItem(m_side, {QStringLiteral("基础资料")});
     QFont f = group->font(0);
     f.setBold(true);
     group->setFont(0, f);
-    for (const TqyModuleDictionary &d : m_spec.dictionaries)
+    for (const TqyModuleDictionary &d : m_def.dictionaries)
       new QTreeWidgetItem(group, {d.caption});
     m_side->expandAll();
     connect(m_side, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) {
@@ -195,7 +195,7 @@ QToolButton *TfrmModule::addAction(const QString &name, const QString &caption, 
 
 void TfrmModule::bind(QWidget *w, const QString &field) {
   m_binder->bind(w, field);
-  m_binder->setReadOnly(field, !isEditing() || m_spec.locked.contains(field, Qt::CaseInsensitive));
+  m_binder->setReadOnly(field, !isEditing() || m_def.locked.contains(field, Qt::CaseInsensitive));
 }
 
 QToolButton *TfrmModule::button(const QString &name) const { return m_buttons.value(name); }
@@ -211,16 +211,16 @@ void TfrmModule::showEvent(QShowEvent *e) {
 bool TfrmModule::FormShow() {
   m_shown = true;
   return qyRunAction([&] {
-    m_printAllowed = m_spec.codePrint.isEmpty() || !qyCheckAuthority(m_spec.codePrint, false);
-    if (!m_cds->open(m_spec.listSql, m_spec.listSql.contains(QLatin1Char('?')) ? QVariantList{frmDM->op.OperatorName}
+    m_printAllowed = m_def.codePrint.isEmpty() || !qyCheckAuthority(m_def.codePrint, false);
+    if (!m_cds->open(m_def.listSql, m_def.listSql.contains(QLatin1Char('?')) ? QVariantList{frmDM->op.OperatorName}
                                                                                : QVariantList{}))
       throw TqyDbError(m_cds->lastError());
     m_mode = Browse;
     m_numberOnSave = false;
     SetDefault();
     updateCounter();
-    if (!m_spec.tipsType.isEmpty())
-      m_tipsRotor->start(m_spec.tipsType);
+    if (!m_def.tipsType.isEmpty())
+      m_tipsRotor->start(m_def.tipsType);
   });
 }
 
@@ -263,7 +263,7 @@ void TfrmModule::SetEdit() {
   for (auto &x : m_extra)
     x.first->setEnabled(x.second);
   m_binder->setReadOnly(false);
-  for (const QString &f : m_spec.locked)
+  for (const QString &f : m_def.locked)
     m_binder->setReadOnly(f, true);
   // The list stays put while a record is edited.
   m_grid->setEnabled(false);
@@ -275,23 +275,23 @@ QString TfrmModule::newCode(const QDate &date) {
   if (!m_recNo)
     return {};
   m_recNo->ADate = QDateTime(date.isValid() ? date : QDate::currentDate(), QTime(0, 0));
-  return m_spec.numberRule > 0 ? m_recNo->GetNewBillCodeByID(m_spec.numberRule)
-                               : m_recNo->GetNewBillCode(m_spec.numberTable);
+  return m_def.numberRule > 0 ? m_recNo->GetNewBillCodeByID(m_def.numberRule)
+                               : m_recNo->GetNewBillCode(m_def.numberTable);
 }
 
 void TfrmModule::btnNewClick() {
-  if (checkDenied(m_spec.codeNew))
+  if (checkDenied(m_def.codeNew))
     return;
   SetEdit();
   m_cds->append();
   bool ok = qyRunAction([&] {
     const QDate day = frmDM->op.BusinessDate.isValid() ? frmDM->op.BusinessDate.date() : QDate::currentDate();
-    if (!m_spec.dateField.isEmpty())
-      m_cds->setValue(m_spec.dateField, day);
-    if (!m_spec.codeField.isEmpty() && m_recNo)
-      m_cds->setValue(m_spec.codeField, newCode(day));
-    if (!m_spec.makerField.isEmpty())
-      m_cds->setValue(m_spec.makerField, frmDM->op.OperatorName);
+    if (!m_def.dateField.isEmpty())
+      m_cds->setValue(m_def.dateField, day);
+    if (!m_def.codeField.isEmpty() && m_recNo)
+      m_cds->setValue(m_def.codeField, newCode(day));
+    if (!m_def.makerField.isEmpty())
+      m_cds->setValue(m_def.makerField, frmDM->op.OperatorName);
     FillDefaults();
   });
   if (!ok) { // no code could be taken: nothing was started
@@ -305,12 +305,12 @@ void TfrmModule::btnNewClick() {
 }
 
 void TfrmModule::btnCopyClick() {
-  if (checkDenied(m_spec.codeCopy))
+  if (checkDenied(m_def.codeCopy))
     return;
   if (m_cds->isEmpty())
     return;
   QVariantMap kept;
-  for (const QString &f : m_spec.copyFields)
+  for (const QString &f : m_def.copyFields)
     kept.insert(f, m_cds->value(f));
   btnNewClick();
   if (m_mode != NewRecord)
@@ -321,11 +321,11 @@ void TfrmModule::btnCopyClick() {
 }
 
 void TfrmModule::btnEditClick() {
-  if (checkDenied(m_spec.codeEdit))
+  if (checkDenied(m_def.codeEdit))
     return;
-  if (m_cds->isEmpty() || (!m_spec.codeField.isEmpty() && m_cds->text(m_spec.codeField).isEmpty()))
+  if (m_cds->isEmpty() || (!m_def.codeField.isEmpty() && m_cds->text(m_def.codeField).isEmpty()))
     return;
-  if (!m_spec.auditorField.isEmpty() && !m_cds->text(m_spec.auditorField).isEmpty()) {
+  if (!m_def.auditorField.isEmpty() && !m_cds->text(m_def.auditorField).isEmpty()) {
     qyInfo(QStringLiteral("单据已经被审核，不能进行编辑！"));
     return;
   }
@@ -346,11 +346,11 @@ bool TfrmModule::applyOrRestore(const QString &what) {
 }
 
 void TfrmModule::btnDeleteClick() {
-  if (m_cds->isEmpty() || (!m_spec.codeField.isEmpty() && m_cds->text(m_spec.codeField).isEmpty())) {
+  if (m_cds->isEmpty() || (!m_def.codeField.isEmpty() && m_cds->text(m_def.codeField).isEmpty())) {
     qyInfo(QStringLiteral("没有可删除的数据！"));
     return;
   }
-  if (checkDenied(m_spec.codeDelete))
+  if (checkDenied(m_def.codeDelete))
     return;
   if (!qyAsk(QStringLiteral("删除操作不可恢复，您确定要删除当前记录吗？")))
     return;
@@ -360,7 +360,7 @@ void TfrmModule::btnDeleteClick() {
 }
 
 bool TfrmModule::requiredFilled() const {
-  for (const QString &f : m_spec.required)
+  for (const QString &f : m_def.required)
     if (m_cds->text(f).trimmed().isEmpty())
       return false;
   return true;
@@ -370,7 +370,7 @@ bool TfrmModule::btnSaveClick() {
   if (!isEditing())
     return false;
   if (!requiredFilled()) {
-    qyInfo(m_spec.requiredMessage);
+    qyInfo(m_def.requiredMessage);
     return false;
   }
   if (!ValidateSave())
@@ -378,8 +378,8 @@ bool TfrmModule::btnSaveClick() {
   m_cds->post();
   try {
     auto write = [&](const QString &code) {
-      if (!code.isEmpty() && !m_spec.codeField.isEmpty()) {
-        m_cds->setValue(m_spec.codeField, code);
+      if (!code.isEmpty() && !m_def.codeField.isEmpty()) {
+        m_cds->setValue(m_def.codeField, code);
         m_cds->post();
       }
       QString e;
@@ -390,7 +390,7 @@ bool TfrmModule::btnSaveClick() {
     if (m_numberOnSave && m_recNo) {
       // Another desk may have stored the code shown meanwhile: the code is
       // taken again inside the save, and again on a collision.
-      const QDate day = m_spec.dateField.isEmpty() ? QDate::currentDate() : m_cds->value(m_spec.dateField).toDate();
+      const QDate day = m_def.dateField.isEmpty() ? QDate::currentDate() : m_cds->value(m_def.dateField).toDate();
       m_recNo->saveWithNewCode([&](int) { return newCode(day); }, write);
     } else {
       TqyTransaction tx;
@@ -433,19 +433,19 @@ void TfrmModule::btnPrintClick() {
 }
 
 void TfrmModule::btnAuditClick() {
-  if (checkDenied(m_spec.codeAudit))
+  if (checkDenied(m_def.codeAudit))
     return;
-  if (m_cds->isEmpty() || m_spec.auditorField.isEmpty())
+  if (m_cds->isEmpty() || m_def.auditorField.isEmpty())
     return;
-  if (m_cds->text(m_spec.auditorField).isEmpty()) {
-    m_cds->setValue(m_spec.auditorField, frmDM->op.OperatorName);
-    if (!m_spec.auditDateField.isEmpty())
-      m_cds->setValue(m_spec.auditDateField,
+  if (m_cds->text(m_def.auditorField).isEmpty()) {
+    m_cds->setValue(m_def.auditorField, frmDM->op.OperatorName);
+    if (!m_def.auditDateField.isEmpty())
+      m_cds->setValue(m_def.auditDateField,
                       frmDM->op.BusinessDate.isValid() ? frmDM->op.BusinessDate.date() : QDate::currentDate());
   } else {
-    m_cds->setValue(m_spec.auditorField, QVariant());
-    if (!m_spec.auditDateField.isEmpty())
-      m_cds->setValue(m_spec.auditDateField, QVariant());
+    m_cds->setValue(m_def.auditorField, QVariant());
+    if (!m_def.auditDateField.isEmpty())
+      m_cds->setValue(m_def.auditDateField, QVariant());
   }
   m_cds->post();
   applyOrRestore(QString());
@@ -454,9 +454,9 @@ void TfrmModule::btnAuditClick() {
 }
 
 void TfrmModule::btnExportClick() {
-  if (checkDenied(m_spec.codeExport))
+  if (checkDenied(m_def.codeExport))
     return;
-  ExportGrid(m_grid, m_spec.exportTitle);
+  ExportGrid(m_grid, m_def.exportTitle);
 }
 
 void TfrmModule::btnRefreshClick() {
@@ -476,8 +476,8 @@ void TfrmModule::btnNextClick() { m_cds->next(); }
 void TfrmModule::btnLastClick() { m_cds->last(); }
 
 void TfrmModule::btnFindClick() {
-  if (!m_spec.searchClass.isEmpty())
-    TqyModuleRegistry::open(m_spec.searchClass);
+  if (!m_def.searchClass.isEmpty())
+    TqyModuleRegistry::open(m_def.searchClass);
 }
 
 void TfrmModule::btnCloseClick() {
@@ -488,12 +488,12 @@ void TfrmModule::btnCloseClick() {
 }
 
 void TfrmModule::OpenDictionary(const QString &caption) {
-  for (const TqyModuleDictionary &d : m_spec.dictionaries) {
+  for (const TqyModuleDictionary &d : m_def.dictionaries) {
     if (d.caption != caption)
       continue;
     if (checkDenied(d.permission))
       return;
-    ShowDictionary(d.otherType, qyDictionaryCaption(m_spec.title, d.caption), this);
+    ShowDictionary(d.otherType, qyDictionaryCaption(m_def.title, d.caption), this);
     return;
   }
 }
@@ -504,7 +504,7 @@ void TfrmModule::refreshCaptions() {
 }
 
 QString TfrmModule::auditCaption() const {
-  if (!m_spec.auditorField.isEmpty() && !m_cds->isEmpty() && !m_cds->text(m_spec.auditorField).isEmpty())
+  if (!m_def.auditorField.isEmpty() && !m_cds->isEmpty() && !m_cds->text(m_def.auditorField).isEmpty())
     return QStringLiteral("反审 &A");
   return QStringLiteral("审核 &A");
 }

@@ -4,7 +4,7 @@
 // current record, a side group of dictionaries, the record counter and the
 // tips line, and the browse and edit states between them.
 //
-// A module states only what is its own in a TqyModuleSpec (table, code and
+// A module states only what is its own in a TqyModuleDef (table, code and
 // date fields, grid and print numbers, numbering, permission codes, list
 // statement, required fields and message, defaults, field locks) and adds its
 // pages and extra actions; everything else is here.
@@ -37,7 +37,7 @@ struct TqyModuleDictionary {
   QString permission; // checked with message before opening
 };
 
-struct TqyModuleSpec {
+struct TqyModuleDef {
   QString className;  // "TfrmSend"
   QString title;      // "货物寄送管理": dictionary window captions
   QString table;      // "TSend"
@@ -67,10 +67,10 @@ class TfrmModule : public QWidget {
 public:
   enum Mode { Browse = 0, NewRecord = 1, EditRecord = 2 };
 
-  TfrmModule(const TqyModuleSpec &spec, QWidget *parent = nullptr);
+  TfrmModule(const TqyModuleDef &def, QWidget *parent = nullptr);
   ~TfrmModule() override;
 
-  const TqyModuleSpec &spec() const { return m_spec; }
+  const TqyModuleDef &def() const { return m_def; }
   TqyDataSet *cds() const { return m_cds; }
   TqyBinder *binder() const { return m_binder; }
   TqyDBGrid *grid() const { return m_grid; }
@@ -147,7 +147,7 @@ private:
   QString newCode(const QDate &date);
   bool applyOrRestore(const QString &what);
 
-  TqyModuleSpec m_spec;
+  TqyModuleDef m_def;
   TqyDataSet *m_cds;
   TqyBinder *m_binder;
   TqyDBGrid *m_grid = nullptr;

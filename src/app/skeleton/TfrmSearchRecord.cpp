@@ -46,7 +46,7 @@ private:
 };
 } // namespace
 
-QString TfrmSearchRecord::buildSql(const TqySearchSpec &s, const Query &q, const QString &likeOp, QVariantList *params) {
+QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params) {
   // The maker's department comes from his operator row; nothing else of that
   // row enters the result.
   QString sql = QStringLiteral("select b.* from %1 as b left join (select OperatorName, OperatorDept from DicOperator "
@@ -92,9 +92,9 @@ QString TfrmSearchRecord::buildSql(const TqySearchSpec &s, const Query &q, const
   return sql;
 }
 
-TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
-    : QWidget(parent), m_spec(spec), m_result(new TqyDataSet(spec.dataSetName, this)) {
-  setObjectName(spec.className);
+TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
+    : QWidget(parent), m_def(def), m_result(new TqyDataSet(def.dataSetName, this)) {
+  setObjectName(def.className);
   setAttribute(Qt::WA_DeleteOnClose);
   TqyDataSetRegistry::global().publish(this, m_result);
   auto *lay = new QVBoxLayout(this);
@@ -117,7 +117,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   add("btnDeleteRow", "删行 &I", QStyle::SP_DialogDiscardButton, [this] { btnDeleteRowClick(); });
   add("btnExport", "导出 &E", QStyle::SP_DriveFDIcon, [this] { btnExportClick(); });
   add("btnPrint", "打印 &P", QStyle::SP_FileDialogListView, [this] { btnPrintClick(); });
-  if (!spec.recipient.comp.isEmpty() && !spec.sender.comp.isEmpty())
+  if (!def.recipient.comp.isEmpty() && !def.sender.comp.isEmpty())
     add("btnSwap", "交换 &O", QStyle::SP_BrowserReload, [this] { btnSwapClick(); });
   add("btnFirst", "首项 &F", QStyle::SP_MediaSkipBackward, [this] { btnFirstClick(); });
   add("btnPrior", "前项 &P", QStyle::SP_MediaSeekBackward, [this] { btnPriorClick(); });
@@ -149,8 +149,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   auto place = placer(g, perRow);
   QGridLayout *blockGrid[2] = {nullptr, nullptr};
   std::function<void(const QString &, QWidget *, int)> blockPlace[2];
-  const QStringList blockFields[2] = {spec.recipient.fields(), spec.sender.fields()};
-  if (!spec.recipient.comp.isEmpty() && !spec.sender.comp.isEmpty()) {
+  const QStringList blockFields[2] = {def.recipient.fields(), def.sender.fields()};
+  if (!def.recipient.comp.isEmpty() && !def.sender.comp.isEmpty()) {
     auto *blocks = new QHBoxLayout;
     const char *titles[2] = {"收件方", "寄件方"};
     for (int b = 0; b < 2; ++b) {
@@ -166,7 +166,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   auto *tail = new QGridLayout;
   outer->addLayout(tail);
   auto placeTail = placer(tail, perRow);
-  for (const TqySearchCriterion &c : spec.criteria) {
+  for (const TqySearchCriterion &c : def.criteria) {
     if (c.memo) {
       auto *m = new QPlainTextEdit;
       m->setObjectName(c.field);
@@ -184,9 +184,9 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
       blockPlace[b](c.caption, e, c.field == blockFields[b].value(0) ? 2 : 1);
     else
       place(c.caption, e);
-    if (c.field == spec.recipient.comp || c.field == spec.sender.comp)
+    if (c.field == def.recipient.comp || c.field == def.sender.comp)
       connect(e, &QLineEdit::textEdited, this, [this, f = c.field] { CompanyChanged(f); });
-    if (c.field == spec.recipient.comp)
+    if (c.field == def.recipient.comp)
       connect(e, &QLineEdit::returnPressed, this, [this] { btnQueryClick(); });
   }
   m_maker = new QComboBox;
@@ -222,14 +222,14 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent)
   m_grid = new TqyDBGrid(split);
   m_grid->setObjectName(QStringLiteral("dbgrdResult"));
   m_grid->setDataSet(m_result);
-  qyDrawDBGridEh(m_grid, spec.gridID);
+  qyDrawDBGridEh(m_grid, def.gridID);
   connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { btnShowClick(); });
   split->setStretchFactor(1, 1);
   // The criteria show whole at first; the result takes the rest.
   split->setSizes({form->sizeHint().height() + 4, 400});
   lay->addWidget(split, 1);
-  if (spec.printIndex >= 0) {
-    m_print = new TMPonChick(this, spec.printIndex);
+  if (def.printIndex >= 0) {
+    m_print = new TMPonChick(this, def.printIndex);
     m_printMenu = new QMenu(this);
     qyRunAction([&] { m_print->qyPMCreate(m_printMenu, this); });
   }
@@ -246,7 +246,7 @@ void TfrmSearchRecord::FormShow() {
   m_from->setDate(QDate::currentDate().addDays(-30));
   m_to->setDate(QDate::currentDate());
   bool mayPrint = true;
-  qyRunAction([&] { mayPrint = !qyCheckAuthority(m_spec.scopeCode + QStringLiteral("B3"), false); });
+  qyRunAction([&] { mayPrint = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B3"), false); });
   m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(mayPrint && m_printMenu);
 }
 
@@ -267,15 +267,15 @@ void TfrmSearchRecord::setText(const QString &field, const QString &value) {
 
 TfrmSearchRecord::Query TfrmSearchRecord::currentQuery() const {
   Query q;
-  for (const TqySearchCriterion &c : m_spec.criteria)
+  for (const TqySearchCriterion &c : m_def.criteria)
     q.texts.insert(c.field, text(c.field).trimmed());
   q.maker = m_maker->currentText().trimmed();
   if (m_from->date() != TqyBinder::nullDate())
     q.from = m_from->date();
   if (m_to->date() != TqyBinder::nullDate())
     q.to = m_to->date();
-  q.allRecords = !qyCheckAuthority(m_spec.scopeCode + QStringLiteral("B5"), false);
-  q.ownDepartment = !qyCheckAuthority(m_spec.scopeCode + QStringLiteral("B4"), false);
+  q.allRecords = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B5"), false);
+  q.ownDepartment = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B4"), false);
   q.operatorName = frmDM->op.OperatorName;
   q.operatorDept = frmDM->op.OperatorDept;
   return q;
@@ -284,7 +284,7 @@ TfrmSearchRecord::Query TfrmSearchRecord::currentQuery() const {
 bool TfrmSearchRecord::btnQueryClick() {
   return qyRunAction([&] {
     QVariantList params;
-    const QString sql = buildSql(m_spec, currentQuery(), frmDM->dialect().likeOp(), &params);
+    const QString sql = buildSql(m_def, currentQuery(), frmDM->dialect().likeOp(), &params);
     m_result->openOrThrow(sql, params);
   });
 }
@@ -300,19 +300,19 @@ void TfrmSearchRecord::btnDeleteRowClick() {
 bool TfrmSearchRecord::btnShowClick() {
   if (!m_result->isActive() || m_result->isEmpty())
     return false;
-  if (qyCheckAuthority(m_spec.scopeCode + QStringLiteral("B1"), true))
+  if (qyCheckAuthority(m_def.scopeCode + QStringLiteral("B1"), true))
     return false;
-  const QString code = m_result->text(m_spec.codeField);
-  auto *module = qobject_cast<TfrmModule *>(TqyModuleRegistry::open(m_spec.moduleClass));
+  const QString code = m_result->text(m_def.codeField);
+  auto *module = qobject_cast<TfrmModule *>(TqyModuleRegistry::open(m_def.moduleClass));
   if (!module)
     return false;
-  return module->ShowList(QStringLiteral("select * from %1 where %2 = ?").arg(m_spec.table, m_spec.codeField), {code});
+  return module->ShowList(QStringLiteral("select * from %1 where %2 = ?").arg(m_def.table, m_def.codeField), {code});
 }
 
 void TfrmSearchRecord::btnExportClick() {
-  if (qyCheckAuthority(m_spec.scopeCode + QStringLiteral("B2"), true))
+  if (qyCheckAuthority(m_def.scopeCode + QStringLiteral("B2"), true))
     return;
-  ExportGrid(m_grid, m_spec.exportTitle);
+  ExportGrid(m_grid, m_def.exportTitle);
 }
 
 void TfrmSearchRecord::btnPrintClick() {
@@ -322,7 +322,7 @@ void TfrmSearchRecord::btnPrintClick() {
 }
 
 void TfrmSearchRecord::btnSwapClick() {
-  const QStringList a = m_spec.recipient.fields(), b = m_spec.sender.fields();
+  const QStringList a = m_def.recipient.fields(), b = m_def.sender.fields();
   for (int i = 0; i < a.size(); ++i) {
     if (a[i].isEmpty() || b[i].isEmpty())
       continue;
@@ -335,7 +335,7 @@ void TfrmSearchRecord::btnSwapClick() {
 void TfrmSearchRecord::CompanyChanged(const QString &compField) {
   if (m_completing)
     return;
-  const TqySearchBlock &blk = compField == m_spec.recipient.comp ? m_spec.recipient : m_spec.sender;
+  const TqySearchBlock &blk = compField == m_def.recipient.comp ? m_def.recipient : m_def.sender;
   m_completing = true;
   qyRunAction([&] {
     const QString typed = text(compField);

@@ -4,7 +4,7 @@
 // at first), the data scope of the operator, and the result in the module's
 // grid with row removal, 显示, 导出, 打印 and navigation.
 //
-// A module states its table, fields and codes in a TqySearchSpec; the
+// A module states its table, fields and codes in a TqySearchDef; the
 // statement is built by buildSql() with every typed value bound.
 
 #include <QDate>
@@ -33,7 +33,7 @@ struct TqySearchBlock {
   QStringList fields() const { return {comp, person, mobile, tel, address, zip, country, province, city}; }
 };
 
-struct TqySearchSpec {
+struct TqySearchDef {
   QString className;    // "TfrmSearchSend"
   QString table;        // "TSend"
   QString keyField;     // results are ordered by it
@@ -54,8 +54,8 @@ struct TqySearchSpec {
 class TfrmSearchRecord : public QWidget {
   Q_OBJECT
 public:
-  explicit TfrmSearchRecord(const TqySearchSpec &spec, QWidget *parent = nullptr);
-  const TqySearchSpec &spec() const { return m_spec; }
+  explicit TfrmSearchRecord(const TqySearchDef &def, QWidget *parent = nullptr);
+  const TqySearchDef &def() const { return m_def; }
 
   // What a search asks for, and the statement that answers it.
   struct Query {
@@ -66,7 +66,7 @@ public:
     bool ownDepartment = false;    // B4
     QString operatorName, operatorDept;
   };
-  static QString buildSql(const TqySearchSpec &spec, const Query &q, const QString &likeOp, QVariantList *params);
+  static QString buildSql(const TqySearchDef &def, const Query &q, const QString &likeOp, QVariantList *params);
 
   void FormShow();
   bool btnQueryClick();
@@ -99,7 +99,7 @@ protected:
 private:
   QString text(const QString &field) const;
   void setText(const QString &field, const QString &value);
-  TqySearchSpec m_spec;
+  TqySearchDef m_def;
   TqyDataSet *m_result;
   TqyDBGrid *m_grid;
   TMPonChick *m_print = nullptr;
