@@ -10,8 +10,10 @@ struct TxState {
   int depth = 0;
   bool failed = false;
 };
+// A connection belongs to the thread that opened it, so each thread keeps
+// the transaction state of its own connections.
 QHash<QString, TxState> &states() {
-  static QHash<QString, TxState> s;
+  static thread_local QHash<QString, TxState> s;
   return s;
 }
 } // namespace

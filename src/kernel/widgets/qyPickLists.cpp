@@ -1,8 +1,10 @@
 #include "qyPickLists.h"
 
+#include "TqyQuery.h"
 #include "qySql.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 
 namespace {
@@ -24,6 +26,23 @@ void fill(QComboBox *c, const QStringList &names, bool keys, bool emptyFirst) {
   else if (c->isEditable())
     c->setEditText(text);
 }
+
+class EntryFiller : public QObject {
+public:
+  EntryFiller(QComboBox *combo, std::function<void()> fill) : QObject(combo), m_fill(std::move(fill)) {
+    setObjectName(QStringLiteral("qyEntryFiller"));
+    combo->installEventFilter(this);
+  }
+  void setFill(std::function<void()> fill) { m_fill = std::move(fill); }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::FocusIn && m_fill)
+      qyRunAction(m_fill);
+    return false;
+  }
+
+private:
+  std::function<void()> m_fill;
+};
 } // namespace
 
 void FillFromDictionary(const QString &otherType, bool keys, QComboBox *combo) {
@@ -40,4 +59,23 @@ void FillOperators(bool keys, QComboBox *combo) {
 
 void FillDistinct(const QString &table, const QString &field, QComboBox *combo) {
   fill(combo, DistinctValues(table, field), false, false);
+}
+
+void RefillOnEntry(QComboBox *combo, std::function<void()> fill) {
+  if (QObject *f = combo->findChild<QObject *>(QStringLiteral("qyEntryFiller"), Qt::FindDirectChildrenOnly))
+    static_cast<EntryFiller *>(f)->setFill(std::move(fill));
+  else
+    new EntryFiller(combo, std::move(fill));
+}
+
+void FillFromDictionaryOnEntry(const QString &otherType, bool keys, QComboBox *combo) {
+  RefillOnEntry(combo, [=] { FillFromDictionary(otherType, keys, combo); });
+}
+
+void FillOperatorsOnEntry(bool keys, QComboBox *combo) {
+  RefillOnEntry(combo, [=] { FillOperators(keys, combo); });
+}
+
+void FillDistinctOnEntry(const QString &table, const QString &field, QComboBox *combo) {
+  RefillOnEntry(combo, [=] { FillDistinct(table, field, combo); });
 }

@@ -2,6 +2,7 @@
 // Pick lists of combo boxes, refilled each time the combo is entered.
 
 #include <QString>
+#include <functional>
 
 class QComboBox;
 
@@ -13,3 +14,12 @@ void FillFromDictionary(const QString &otherType, bool keys, QComboBox *combo);
 void FillOperators(bool keys, QComboBox *combo);
 // Every distinct value of a column, no empty entry.
 void FillDistinct(const QString &table, const QString &field, QComboBox *combo);
+
+// Refills a combo each time it is entered (it gets the focus, by mouse or
+// keyboard, before its list opens): `fill` runs then, and a database error
+// it throws is shown. Installed once per combo; a later call replaces `fill`.
+void RefillOnEntry(QComboBox *combo, std::function<void()> fill);
+// The three pick lists above, refilled on entry.
+void FillFromDictionaryOnEntry(const QString &otherType, bool keys, QComboBox *combo);
+void FillOperatorsOnEntry(bool keys, QComboBox *combo);
+void FillDistinctOnEntry(const QString &table, const QString &field, QComboBox *combo);

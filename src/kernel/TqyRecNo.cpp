@@ -1,0 +1,224 @@
+#include "TqyRecNo.h"
+
+#include "TfrmDM.h"
+#include "TqyQuery.h"
+#include "TqyTransaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QString requireIdentifier(const QString &name, const QString &what) {
+  if (!qyIsIdentifier(name))
+    throw TqyDbError(QStringLiteral("编号规则的%1“%2”不是有效的名称，请在“单据设置”中修改。").arg(what, name));
+  return name;
+}
+} // namespace
+
+QString qyLikeLiteral(const QString &text) {
+  QString r;
+  r.reserve(text.size() + 4);
+  for (QChar c : text) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+      r += QLatin1Char('\\');
+    r += c;
+  }
+  return r;
+}
+
+TqyRecNo::TqyRecNo() : ADate(QDateTime::currentDateTime()) {}
+
+TqyRecNo::TqyRecNo(const QSqlDatabase &db) : ADate(QDateTime::currentDateTime()), m_connection(db.connectionName()) {}
+
+QSqlDatabase TqyRecNo::database() const {
+  return m_connection.isEmpty() ? TfrmDM::connection() : QSqlDatabase::database(m_connection, false);
+}
+
+QString TqyRecNo::composePrefix(const QString &prefix1, const QString &prefix2) {
+  if (prefix1.isEmpty())
+    return prefix2;
+  if (prefix2.isEmpty())
+    return prefix1;
+  return prefix1 + QLatin1Char('-') + prefix2;
+}
+
+QString TqyRecNo::datePart(const QDate &date, int style) {
+  static const char *const formats[] = {nullptr,   "yyyy-MM-dd", "yyyyMMdd", "yy-MM-dd", "yyMMdd",
+                                        "yyyy-MM", "yyyyMM",     "yy-MM",    "yyMM"};
+  if (style < 1 || style > 8 || !date.isValid())
+    return {};
+  return date.toString(QLatin1String(formats[style]));
+}
+
+QString TqyRecNo::zeroFill(qlonglong n, int width) {
+  return QString::number(n).rightJustified(qMax(0, width), QLatin1Char('0'));
+}
+
+QString TqyRecNo::lastPart(const QString &code) {
+  const int i = code.lastIndexOf(QLatin1Char('-'));
+  return i < 0 ? code : code.mid(i + 1);
+}
+
+bool TqyRecNo::wholeNumber(QStringView text, qlonglong *n) {
+  if (text.isEmpty())
+    return false;
+  qlonglong v = 0;
+  int significant = 0;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u < u'0' || u > u'9')
+      return false;
+    if (v == 0 && u == u'0')
+      continue;
+    if (++significant > 18)
+      return false;
+    v = v * 10 + (u - u'0');
+  }
+  *n = v;
+  return true;
+}
+
+QString TqyRecNo::composeCode(const QString &prefix, const QString &datePart, qlonglong number, int width) {
+  QString code = prefix + QLatin1Char('-');
+  if (!datePart.isEmpty())
+    code += datePart + QLatin1Char('-');
+  return code + zeroFill(number, width);
+}
+
+void TqyRecNo::readRule(const QString &where, const QVariant &key, const QString &what) {
+  TqyQuery q(database());
+  q.execOrThrow(QStringLiteral("select * from DicBill where ") + where + QStringLiteral(" = ?"), {key});
+  if (!q.next())
+    throw TqyDbError(QStringLiteral("没有找到%1的编号规则，请在“单据设置”中添加。").arg(what));
+  BillCaption = q.value(QStringLiteral("BillCaption")).toString();
+  TableName = q.value(QStringLiteral("BillTableName")).toString().trimmed();
+  RecNoField = q.value(QStringLiteral("BillRecNoField")).toString().trimmed();
+  Prefix1 = q.value(QStringLiteral("BillPrefix1")).toString();
+  Prefix2 = q.value(QStringLiteral("BillPrefix2")).toString();
+  DateLenght = q.value(QStringLiteral("BillDateLenght")).toInt();
+  NumLenght = q.value(QStringLiteral("BillNumLenght")).toInt();
+  Digital = q.value(QStringLiteral("BillDigital")).toInt();
+}
+
+QString TqyRecNo::GetNewBillCode(const QString &tableName) {
+  readRule(QStringLiteral("BillTableName"), tableName, QStringLiteral("表格“%1”").arg(tableName));
+  return nextCode(false);
+}
+
+QString TqyRecNo::GetNewBillCodeByID(int billID) {
+  readRule(QStringLiteral("BillID"), billID, QStringLiteral("序号为 %1 的单据").arg(billID));
+  return nextCode(true);
+}
+
+QString TqyRecNo::nextCode(bool byID) {
+  const QString table = requireIdentifier(TableName, QStringLiteral("表格名"));
+  const QString field = requireIdentifier(RecNoField, QStringLiteral("编号字段"));
+  QSqlDatabase db = database();
+  const TqyDialect &d = TqyDialect::forDatabase(db);
+  QString sql = QStringLiteral("select %1 from %2").arg(field, table);
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  bool ok;
+  if (byID) {
+    sql += QStringLiteral(" where %1 %2 ? escape '\\'").arg(field, d.likeOp());
+    ok = q.prepare(sql);
+    if (ok) {
+      q.addBindValue(QLatin1Char('%') + qyLikeLiteral(Prefix2) + QLatin1Char('%'));
+      ok = q.exec();
+    }
+  } else {
+    ok = q.exec(sql);
+  }
+  if (!ok)
+    throw TqyDbError(q.lastError().text());
+
+  qlonglong highest = 0;
+  while (q.next()) {
+    const QString code = q.value(0).toString();
+    if (code.isEmpty())
+      continue; // a record without a code
+    const int dash = code.lastIndexOf(QLatin1Char('-'));
+    const QStringView part = dash < 0 ? QStringView(code) : QStringView(code).mid(dash + 1);
+    qlonglong n;
+    if (!wholeNumber(part, &n)) {
+      if (byID)
+        continue; // counts as 0
+      throw TqyDbError(QStringLiteral("表格 %1 中的编号“%2”的序号部分“%3”不是整数，无法生成新编号。")
+                           .arg(table, code, part.toString()));
+    }
+    highest = qMax(highest, n);
+  }
+  if (q.lastError().isValid())
+    throw TqyDbError(q.lastError().text());
+  if (highest >= 999999999999999999LL)
+    throw TqyDbError(QStringLiteral("表格 %1 的流水号已经用尽，无法生成新编号。").arg(table));
+  return composeCode(composePrefix(Prefix1, Prefix2), datePart(ADate.date(), DateLenght), highest + 1, NumLenght);
+}
+
+QString TqyRecNo::saveWithNewCode(const std::function<QString(int)> &takeCode,
+                                  const std::function<void(const QString &)> &write, int maxAttempts) {
+  QSqlDatabase db = database();
+  const TqyDialect &d = TqyDialect::forDatabase(db);
+  // Inside a caller's transaction a refused write dooms the whole of it: no retry.
+  const bool nested = TqyTransaction::inTransaction(db);
+  QString refused;
+  for (int attempt = 0;; ++attempt) {
+    TqyTransaction tx(db);
+    QString error;
+    if (!tx.begin(&error))
+      throw TqyDbError(error);
+    const QString code = takeCode(attempt); // inside the transaction: sees every code stored so far
+    if (!refused.isNull() && code == refused)
+      throw TqyDbError(QStringLiteral("编号“%1”已经存在，无法保存。").arg(code));
+    try {
+      write(code);
+      if (!tx.commit(&error))
+        throw TqyDbError(error);
+      return code;
+    } catch (const TqyDbError &e) {
+      tx.rollback();
+      if (!d.isUniqueViolation(e.text()) || attempt + 1 >= maxAttempts || nested)
+        throw;
+      refused = code;
+    }
+  }
+}
+
+QString qyGetNewGoodsCode(const QString &prefix, const QString &table, const QString &codeField) {
+  return qyGetNewGoodsCode(TfrmDM::connection(), prefix, table, codeField);
+}
+
+QString qyGetNewGoodsCode(const QSqlDatabase &db, const QString &prefix, const QString &table,
+                          const QString &codeField) {
+  if (!qyIsIdentifier(table) || !qyIsIdentifier(codeField))
+    throw TqyDbError(QStringLiteral("无效的名称：%1.%2").arg(table, codeField));
+  TqyQuery q(db);
+  q.execOrThrow(QStringLiteral("select ConfigInt from SysConfig where ConfigCode=?"), {QStringLiteral("G01QP004")});
+  int n = q.next() ? q.value(0).toInt() : 0;
+  if (n < 0)
+    n = 5;
+  // Codes of exactly prefix + n characters that begin with the prefix.
+  const QString pattern = qyLikeLiteral(prefix) + QString(n, QLatin1Char('_'));
+  q.execOrThrow(QStringLiteral("select max(GoodsID) as ID from %1 where %2 %3 ? escape '\\'")
+                    .arg(table, codeField, q.dialect().likeOp()),
+                {pattern});
+  const QVariant id = q.next() ? q.value(0) : QVariant();
+  QString code;
+  if (id.isNull()) {
+    code = prefix + QString(qMax(0, n - 1), QLatin1Char('0')) + QLatin1Char('1');
+  } else {
+    q.execOrThrow(QStringLiteral("select %1 from %2 where GoodsID = ?").arg(codeField, table), {id});
+    const QString last = q.next() ? q.value(0).toString() : QString();
+    qlonglong v = 0;
+    if (n > 0 && TqyRecNo::wholeNumber(QStringView(last).right(n), &v))
+      ++v;
+    else
+      v = 0;
+    code = prefix + TqyRecNo::zeroFill(v, n);
+  }
+  // A code that reads as the number 0: no type chosen yet.
+  bool allZero = !code.isEmpty();
+  for (QChar c : code)
+    allZero = allZero && c == QLatin1Char('0');
+  return allZero ? QStringLiteral("指定类别后生成") : code;
+}

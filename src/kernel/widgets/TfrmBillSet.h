@@ -1,0 +1,52 @@
+#pragma once
+// The numbering rules window "单据设置": every DicBill row in a list that
+// "编辑 &E" makes editable in place and "保存 &S" stores (a failed save is
+// shown and the list stays editable with the typed values). The menu button
+// "修改选货模式" switches how goods are picked in document line grids.
+//
+// The list is a plain table over the rules for now; its layout is grid
+// BillSetGridID of the grid tables.
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class TqyDataSet;
+
+class TfrmBillSet : public QDialog {
+  Q_OBJECT
+public:
+  static constexpr int BillSetGridID = 45;
+
+  explicit TfrmBillSet(QWidget *parent = nullptr);
+
+  TqyDataSet *cdsBill;
+  QTabWidget *pgcBill;
+  QTableView *grdBill;
+  QLabel *lblWarning;
+  QToolButton *btnEdit, *btnSave, *btnExport, *btnPrint, *btnGoodsMode, *btnClose;
+  QAction *mniDropDownMode, *mniPopupMode;
+
+  bool isEditing() const { return m_editing; }
+
+public Q_SLOTS:
+  void FormShow();
+  void btnEditClick();
+  void btnSaveClick();
+  void btnCloseClick();
+  void mniDropDownModeClick(); // 修改为下拉选货模式
+  void mniPopupModeClick();    // 修改为弹窗选货模式
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  void setEditing(bool on);
+  void setGoodsMode(int style, const QString &caption, const QString &message);
+  bool checkRules();
+  bool m_editing = false;
+  bool m_shown = false;
+};

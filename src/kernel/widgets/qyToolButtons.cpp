@@ -1,0 +1,58 @@
+#include "qyToolButtons.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::StandardPixmap picture) {
+  auto *b = new QToolButton;
+  b->setText(caption);
+  b->setIcon(QApplication::style()->standardIcon(picture));
+  b->setIconSize(QSize(24, 24));
+  b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  b->setAutoRaise(true);
+  b->setMinimumWidth(64);
+  bar->addWidget(b);
+  return b;
+}
+
+QLabel *qyTipsLabel(QWidget *parent) {
+  auto *l = new QLabel(parent);
+  l->setStyleSheet(QStringLiteral("QLabel { color: #1F4E79; padding: 3px 6px; background: #EEF4FB; "
+                                  "border-top: 1px solid #C9D7E8; }"));
+  l->setMinimumHeight(24);
+  return l;
+}
+
+QVBoxLayout *qyToolWindow(QWidget *window, QHBoxLayout **bar) {
+  auto *main = new QVBoxLayout(window);
+  main->setContentsMargins(0, 0, 0, 0);
+  main->setSpacing(0);
+  auto *host = new QWidget(window);
+  host->setObjectName(QStringLiteral("pnlTools"));
+  host->setStyleSheet(QStringLiteral("#pnlTools { border-bottom: 1px solid #C9D7E8; }"));
+  *bar = new QHBoxLayout(host);
+  (*bar)->setContentsMargins(6, 4, 6, 4);
+  main->addWidget(host);
+  return main;
+}
+
+TqyEditButtons qyEditButtons(QHBoxLayout *bar) {
+  TqyEditButtons b;
+  b.btnNew = qyToolButton(bar, QStringLiteral("新建 &N"), QStyle::SP_FileIcon);
+  b.btnEdit = qyToolButton(bar, QStringLiteral("编辑 &E"), QStyle::SP_FileDialogDetailedView);
+  b.btnDelete = qyToolButton(bar, QStringLiteral("删除 &D"), QStyle::SP_TrashIcon);
+  b.btnSave = qyToolButton(bar, QStringLiteral("保存 &S"), QStyle::SP_DialogSaveButton);
+  b.btnHelp = qyToolButton(bar, QStringLiteral("帮助 &H"), QStyle::SP_DialogHelpButton);
+  b.btnClose = qyToolButton(bar, QStringLiteral("关闭 &C"), QStyle::SP_DialogCloseButton);
+  bar->addStretch();
+  return b;
+}
+
+void TqyEditButtons::setEditState(bool editing) const {
+  btnNew->setEnabled(!editing);
+  btnEdit->setEnabled(!editing);
+  btnDelete->setEnabled(editing);
+  btnSave->setEnabled(editing);
+}

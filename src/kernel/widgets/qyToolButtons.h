@@ -1,0 +1,29 @@
+#pragma once
+// Tool bar buttons of the kernel's small windows: text under a picture,
+// the accelerator taken from the "&" of the caption ("保存 &S").
+
+#include <QStyle>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+// The window's layout (no margins) with the tool bar strip on top; *bar
+// receives the strip's row for the buttons.
+QVBoxLayout *qyToolWindow(QWidget *window, QHBoxLayout **bar);
+QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::StandardPixmap picture);
+// The tips line at the foot of a window.
+QLabel *qyTipsLabel(QWidget *parent);
+
+// The buttons of the kernel's small editing windows, in this order:
+// "新建 &N", "编辑 &E", "删除 &D", "保存 &S", "帮助 &H", "关闭 &C".
+struct TqyEditButtons {
+  QToolButton *btnNew, *btnEdit, *btnDelete, *btnSave, *btnHelp, *btnClose;
+  // Browse state: new and edit enabled, delete and save disabled; edit
+  // state the reverse.
+  void setEditState(bool editing) const;
+};
+TqyEditButtons qyEditButtons(QHBoxLayout *bar);

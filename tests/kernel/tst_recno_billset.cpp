@@ -1,0 +1,139 @@
+#include "TfrmBillSet.h"
+#include "TqyDataSet.h"
+#include "TqyQuery.h"
+#include "TqyScriptedDialogs.h"
+#include "TqyTestDb.h"
+#include "qySql.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+// The rules window "单据设置", on the engine of this run.
+class TestBillSet : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TqyTestDb> db;
+
+  static QStringList visibleCaptions(QTableView *v) {
+    QStringList r;
+    QHeaderView *h = v->horizontalHeader();
+    for (int vis = 0; vis < h->count(); ++vis) {
+      const int c = h->logicalIndex(vis);
+      if (!v->isColumnHidden(c))
+        r << v->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    return r;
+  }
+  static bool setCell(TfrmBillSet &w, int row, const QString &field, const QVariant &v) {
+    QAbstractItemModel *m = w.grdBill->model();
+    return m->setData(m->index(row, w.cdsBill->fieldIndex(field)), v, Qt::EditRole);
+  }
+
+private Q_SLOTS:
+  void init() {
+    db = std::make_unique<TqyTestDb>();
+    QVERIFY2(db->ok(), qPrintable(db->error()));
+  }
+  void cleanup() { db.reset(); }
+
+  void showsEveryRule() {
+    TfrmBillSet w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("单据设置"));
+    w.FormShow();
+    QCOMPARE(w.pgcBill->tabText(0), QStringLiteral("单据列表"));
+    QCOMPARE(w.cdsBill->recordCount(), 15);
+    QCOMPARE(visibleCaptions(w.grdBill), (QStringList{"序号", "单据名称", "表格名", "编号字段", "前缀1", "前缀2",
+                                                      "日期长度", "序列长度", "小数位数"}));
+    QCOMPARE(w.lblWarning->text(), QStringLiteral("警告：请谨慎修改上述内容，轻微的不当修改也可能直接导致系统瘫痪！"));
+    QVERIFY(w.btnEdit->isEnabled() && !w.btnSave->isEnabled());
+    QVERIFY(!setCell(w, 0, "BillPrefix2", "NEW")); // read-only until "编辑"
+  }
+
+  void editAndSave() {
+    TqyScriptedDialogs dlg;
+    TfrmBillSet w;
+    w.FormShow();
+    w.btnEditClick();
+    QVERIFY(w.isEditing() && w.btnSave->isEnabled() && !w.btnEdit->isEnabled());
+    QVERIFY(w.cdsBill->locate("BillID", 8));
+    const int row = w.cdsBill->recNo();
+    QVERIFY(setCell(w, row, "BillPrefix2", "SZ'X"));
+    QVERIFY(setCell(w, row, "BillNumLenght", 6));
+    w.btnSaveClick();
+    QCOMPARE(dlg.count(), 0);
+    QVERIFY(!w.isEditing());
+    QCOMPARE(qyScalar("select BillPrefix2 from DicBill where BillID=8").toString(), QStringLiteral("SZ'X"));
+    QCOMPARE(qyScalar("select BillNumLenght from DicBill where BillID=8").toInt(), 6);
+  }
+
+  // A rule that could not number, or a save the database refuses, is
+  // reported; the typed values stay and the list stays editable.
+  void refusedSaves_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("statement as table") << "BillTableName" << QVariant("TSend; drop table TSend") << "提示"
+                                        << "序号 8 的表格名“TSend; drop table TSend”不是数据库中的表。";
+    QTest::newRow("unknown table") << "BillTableName" << QVariant("TNothing") << "提示"
+                                   << "序号 8 的表格名“TNothing”不是数据库中的表。";
+    QTest::newRow("column of another table") << "BillRecNoField" << QVariant("SendCode") << "提示"
+                                             << "序号 8 的编号字段“SendCode”不是表格 TPayAndRec 的字段。";
+    QTest::newRow("rule number taken") << "BillID" << QVariant(2) << "错误" << "";
+  }
+  void refusedSaves() {
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, caption);
+    QFETCH(QString, message);
+    TqyScriptedDialogs dlg;
+    TfrmBillSet w;
+    w.FormShow();
+    w.btnEditClick();
+    QVERIFY(w.cdsBill->locate("BillID", 8));
+    QVERIFY(setCell(w, w.cdsBill->recNo(), "BillCaption", "改过的"));
+    QVERIFY(setCell(w, w.cdsBill->recNo(), field, value));
+    w.btnSaveClick();
+    QCOMPARE(dlg.count(), 1);
+    QCOMPARE(dlg.last().caption, caption);
+    if (!message.isEmpty())
+      QCOMPARE(dlg.lastText(), message);
+    QVERIFY(w.isEditing());
+    QCOMPARE(w.cdsBill->value(w.cdsBill->recNo(), field), value);
+    QCOMPARE(qyScalar("select BillCaption from DicBill where BillID=8").toString(), QStringLiteral("收支登记"));
+    QCOMPARE(qyScalar("select count(*) from DicBill").toInt(), 15);
+  }
+
+  void goodsPickMode() {
+    for (int style : {1, 2, 18, 23})
+      QVERIFY(ExecSql("insert into DicGrids (GridID, ShowID, FieldName, GridUser, ButtonStyle) values (?, ?, ?, ?, ?)",
+                      {990, style, QStringLiteral("F%1").arg(style), "系统默认", style}));
+    auto styles = [] {
+      QStringList r;
+      TqyQuery q;
+      q.execOrThrow("select ButtonStyle from DicGrids where GridID=990 order by ShowID");
+      while (q.next())
+        r << q.value(0).toString();
+      return r.join(',');
+    };
+    TqyScriptedDialogs dlg;
+    TfrmBillSet w;
+    w.FormShow();
+    w.mniDropDownModeClick();
+    QCOMPARE(styles(), QStringLiteral("1,2,18,18"));
+    QCOMPARE(w.btnGoodsMode->text(), QStringLiteral("当前为“下拉”选货模式"));
+    QCOMPARE(dlg.lastText(), QStringLiteral("已经转换为“下拉”选货模式"));
+    QCOMPARE(dlg.last().caption, QStringLiteral("提示"));
+    w.mniPopupModeClick();
+    QCOMPARE(styles(), QStringLiteral("1,2,23,23"));
+    QCOMPARE(w.btnGoodsMode->text(), QStringLiteral("当前为“弹窗”选货模式"));
+    QCOMPARE(dlg.lastText(), QStringLiteral("已经转换为“弹窗”选货模式"));
+  }
+};
+
+QTEST_MAIN(TestBillSet)
+#include "tst_recno_billset.moc"
