@@ -673,6 +673,16 @@ void TqyDataSet::setFilter(RowFilter f) {
   rebuildView(true);
 }
 
+void TqyDataSet::setNamedFilter(const QString &name, RowFilter f) {
+  if (isEditing())
+    post();
+  if (f)
+    m_namedFilters.insert(name, std::move(f));
+  else if (!m_namedFilters.remove(name))
+    return;
+  rebuildView(true);
+}
+
 void TqyDataSet::setSort(const QList<SortKey> &keys) {
   if (isEditing())
     post();
@@ -701,6 +711,11 @@ void TqyDataSet::rebuildView(bool keepCurrent) {
     if (r.status == Modified && r.values.isEmpty())
       continue; // pending delete
     if (m_filter && !m_filter(*this, int(i)))
+      continue;
+    bool keep = true;
+    for (auto it = m_namedFilters.cbegin(); keep && it != m_namedFilters.cend(); ++it)
+      keep = (*it)(*this, int(i));
+    if (!keep)
       continue;
     m_view.append(int(i));
   }

@@ -15,6 +15,7 @@
 
 #include "TqySchema.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -123,7 +124,12 @@ public:
   using RowFilter = std::function<bool(const TqyDataSet &, int sourceRow)>;
   void setFilter(RowFilter f);
   void clearFilter() { setFilter(nullptr); }
-  bool isFiltered() const { return bool(m_filter); }
+  // A filter kept under a name, so that several parties (a grid's value
+  // filters, a window's type tree) filter the same rows without replacing
+  // each other: a row is visible when the plain filter and every named one
+  // accept it. A null `f` removes the named filter.
+  void setNamedFilter(const QString &name, RowFilter f);
+  bool isFiltered() const { return bool(m_filter) || !m_namedFilters.isEmpty(); }
   struct SortKey {
     QString field;
     bool descending = false;
@@ -185,5 +191,6 @@ private:
   State m_state = Inactive;
   QVector<QVariant> m_buffer; // edit buffer
   RowFilter m_filter;
+  QMap<QString, RowFilter> m_namedFilters;
   QList<SortKey> m_sort;
 };

@@ -26,6 +26,14 @@ public:
 
   virtual QString getOpenFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
   virtual QString getSaveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+  // A save chooser that also tells which filter the user picked:
+  // *selectedFilter holds the proposed one on entry and the chosen one on
+  // return. Implementations without filters keep the proposed one.
+  virtual QString getSaveFileNameAndFilter(const QString &caption, const QString &dir, const QString &filter,
+                                           QString *selectedFilter) {
+    Q_UNUSED(selectedFilter);
+    return getSaveFileName(caption, dir, filter);
+  }
   virtual QString getExistingDirectory(const QString &caption, const QString &dir) = 0;
   // Text prompt; false when cancelled. `password` masks the input.
   virtual bool getText(const QString &caption, const QString &label, QString *value, bool password = false) = 0;

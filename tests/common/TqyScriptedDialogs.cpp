@@ -27,6 +27,16 @@ QString TqyScriptedDialogs::getSaveFileName(const QString &, const QString &, co
   return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
+QString TqyScriptedDialogs::getSaveFileNameAndFilter(const QString &, const QString &, const QString &,
+                                                     QString *selected) {
+  if (!m_filters.isEmpty()) {
+    const QString f = m_filters.dequeue();
+    if (selected)
+      *selected = f;
+  }
+  return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
 QString TqyScriptedDialogs::getExistingDirectory(const QString &, const QString &) {
   return m_files.isEmpty() ? QString() : m_files.dequeue();
 }

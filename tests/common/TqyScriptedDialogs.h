@@ -24,6 +24,9 @@ public:
   void answer(Answer a) { m_answers.enqueue(a); }
   void answerFile(const QString &path) { m_files.enqueue(path); }
   void answerText(const QString &text) { m_texts.enqueue(text); } // a null QString cancels
+  // The filter picked in the next save chooser that reports one (the
+  // proposed filter stays when none is scripted).
+  void answerFilter(const QString &filter) { m_filters.enqueue(filter); }
 
   QList<Message> messages() const { return m_messages; }
   QStringList texts() const;
@@ -36,6 +39,7 @@ public:
   Answer message(Icon icon, const QString &caption, const QString &text, Buttons buttons, Answer def) override;
   QString getOpenFileName(const QString &, const QString &, const QString &) override;
   QString getSaveFileName(const QString &, const QString &, const QString &) override;
+  QString getSaveFileNameAndFilter(const QString &, const QString &, const QString &, QString *selected) override;
   QString getExistingDirectory(const QString &, const QString &) override;
   bool getText(const QString &caption, const QString &label, QString *value, bool password) override;
 
@@ -44,5 +48,6 @@ private:
   QQueue<Answer> m_answers;
   QQueue<QString> m_files;
   QQueue<QString> m_texts;
+  QQueue<QString> m_filters;
   int m_unanswered = 0;
 };

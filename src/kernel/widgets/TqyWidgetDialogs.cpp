@@ -78,6 +78,12 @@ QString TqyWidgetDialogs::getSaveFileName(const QString &caption, const QString 
   return QFileDialog::getSaveFileName(parentWindow(), caption, dir, filter);
 }
 
+QString TqyWidgetDialogs::getSaveFileNameAndFilter(const QString &caption, const QString &dir, const QString &filter,
+                                                   QString *selectedFilter) {
+  // The dialog asks before overwriting a file.
+  return QFileDialog::getSaveFileName(parentWindow(), caption, dir, filter, selectedFilter);
+}
+
 QString TqyWidgetDialogs::getExistingDirectory(const QString &caption, const QString &dir) {
   return QFileDialog::getExistingDirectory(parentWindow(), caption, dir);
 }

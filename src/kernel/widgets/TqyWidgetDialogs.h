@@ -12,6 +12,8 @@ public:
                  Answer defaultAnswer) override;
   QString getOpenFileName(const QString &caption, const QString &dir, const QString &filter) override;
   QString getSaveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+  QString getSaveFileNameAndFilter(const QString &caption, const QString &dir, const QString &filter,
+                                   QString *selectedFilter) override;
   QString getExistingDirectory(const QString &caption, const QString &dir) override;
   bool getText(const QString &caption, const QString &label, QString *value, bool password) override;
 

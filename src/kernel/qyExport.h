@@ -1,0 +1,49 @@
+#pragma once
+// Writers of a grid's rows as shown: .xlsx, CSV, HTML, RTF and plain text.
+// The grid widget hands over its visible columns and rows through
+// TqyExportTable; nothing here needs a window.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+struct TqyExportTable {
+  QString title;          // heading of the HTML page and of a printout
+  QStringList captions;   // column titles as shown
+  QVector<int> widths;    // column widths in pixels
+  QVector<int> dotSizes;  // decimal places of number columns (<= 0: as stored)
+  int rowCount = 0;
+  // Raw value of a cell (numbers and dates keep their type in a workbook).
+  std::function<QVariant(int row, int col)> value;
+  // Text of a cell as the grid shows it.
+  std::function<QString(int row, int col)> text;
+  int columnCount() const { return int(captions.size()); }
+};
+
+enum class TqyExportFormat { Xlsx = 1, Csv = 2, Html = 3, Rtf = 4, Txt = 5 };
+
+// The file chooser's filter list, in format order (Qt syntax, both cases of
+// each pattern).
+QStringList qyExportFilters();
+// The format of a filter of that list (Xlsx when unknown).
+TqyExportFormat qyExportFormatOfFilter(const QString &filter);
+// The default extension of a format: "xlsx", "csv", "htm", "rtf", "txt".
+QString qyExportExtension(TqyExportFormat f);
+// The file name to write: `name` when it already ends with the format's
+// extension (without regard to case), else name + "." + extension.
+QString qyExportFileName(const QString &name, TqyExportFormat f);
+
+// Called every few hundred rows with the rows written; false cancels.
+using TqyExportProgress = std::function<bool(int done, int total)>;
+
+// Writes the table; on failure (or cancel) no file is left and *error says
+// why (empty after a cancel).
+bool qyExportTable(const TqyExportTable &t, const QString &path, TqyExportFormat f, QString *error,
+                   const TqyExportProgress &progress = {});
+
+// The escaping of each text format, one cell at a time.
+QString qyHtmlCell(const QString &text);
+QString qyRtfText(const QString &text);
+QString qyTxtCell(const QString &text);

@@ -1,0 +1,246 @@
+#include "TfrmImport.h"
+
+#include "TqyDialogs.h"
+#include "TqyImporter.h"
+#include "TqyQuery.h"
+#include "TqyTransaction.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TfrmImport::TfrmImport(int gridID, QWidget *parent) : QDialog(parent), m_gridID(gridID) {
+  setWindowTitle(QStringLiteral("设置字段映射"));
+  resize(620, 480);
+  auto *lay = new QVBoxLayout(this);
+  auto *top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("表名："), this));
+  cboSheet = new QComboBox(this);
+  cboSheet->setMinimumWidth(180);
+  top->addWidget(cboSheet);
+  top->addSpacing(16);
+  lblCount = new QLabel(this);
+  top->addWidget(lblCount, 1);
+  lay->addLayout(top);
+  tblMap = new QTableWidget(0, 3, this);
+  tblMap->setHorizontalHeaderLabels({QStringLiteral("程序字段"), QStringLiteral("Excel字段"), QStringLiteral("说明")});
+  tblMap->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+  tblMap->horizontalHeader()->setStretchLastSection(true);
+  tblMap->setColumnWidth(0, 140);
+  tblMap->setColumnWidth(1, 180);
+  tblMap->verticalHeader()->hide();
+  tblMap->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tblMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  lay->addWidget(tblMap, 1);
+  auto *bottom = new QHBoxLayout;
+  auto *note = new QLabel(QStringLiteral("程序无法预估进度，请耐心等待完成提示。"), this);
+  note->setStyleSheet(QStringLiteral("color: #c0504d"));
+  bottom->addWidget(note, 1);
+  btnImport = new QPushButton(QStringLiteral("导入 (&I)"), this);
+  btnQuit = new QPushButton(QStringLiteral("退出 (&Q)"), this);
+  bottom->addWidget(btnImport);
+  bottom->addWidget(btnQuit);
+  lay->addLayout(bottom);
+  connect(btnImport, &QPushButton::clicked, this, &TfrmImport::btnImportClick);
+  connect(btnQuit, &QPushButton::clicked, this, &TfrmImport::btnQuitClick);
+  connect(cboSheet, &QComboBox::currentIndexChanged, this, &TfrmImport::cboSheetChange);
+}
+
+QString TfrmImport::failureText() {
+  return QStringLiteral("导入操作失败，请尝试遵循一下步骤解决问题：\r\n\r\n1、确保“名称”、“编号”等字段的非空性、唯一性；\r\n"
+                        "2、确保各个字段的数据类型匹配，避免文本及数字混淆；\r\n3、确保字段映射的设置是合法的；\r\n"
+                        "4、联系软件供应商，我们会提供必要的帮助。");
+}
+
+bool TfrmImport::loadMapping() {
+  m_rows.clear();
+  return qyRunAction([this] {
+    m_table = qyScalar(QStringLiteral("select TableName from DicGrid where GridID = ?"), {m_gridID}).toString();
+    TqyQuery q;
+    q.execOrThrow(QStringLiteral("select * from DicGrids where GridID=? order by showid"), {m_gridID});
+    tblMap->setRowCount(0);
+    while (q.next()) {
+      m_rows << Row{q.value("FieldName").toString(), q.value("GridUser").toString(), q.value("XLSField").toString()};
+      const int r = tblMap->rowCount();
+      tblMap->insertRow(r);
+      tblMap->setItem(r, 0, new QTableWidgetItem(q.value("Caption").toString()));
+      tblMap->setItem(r, 2, new QTableWidgetItem(q.value("Remark").toString()));
+      auto *cb = new QComboBox(tblMap);
+      tblMap->setCellWidget(r, 1, cb);
+    }
+    fillHeaderCombos();
+  });
+}
+
+bool TfrmImport::openWorkbook(const QString &path) {
+  QString error;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool ok = m_book.open(path, &error);
+  QApplication::restoreOverrideCursor();
+  if (!ok) {
+    qyError(QStringLiteral("无法读取文件“%1”：%2").arg(QFileInfo(path).fileName(), error));
+    return false;
+  }
+  {
+    const QSignalBlocker b(cboSheet);
+    cboSheet->clear();
+    cboSheet->addItems(m_book.sheetNames());
+    cboSheet->setCurrentIndex(m_book.sheetNames().isEmpty() ? -1 : 0);
+  }
+  cboSheetChange();
+  return true;
+}
+
+void TfrmImport::cboSheetChange() {
+  // Headers, count and data all come from the chosen sheet.
+  m_sheet.clear();
+  const int i = cboSheet->currentIndex();
+  if (i >= 0) {
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = m_book.readSheet(i, &m_sheet, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+      qyError(QStringLiteral("无法读取工作表“%1”：%2").arg(cboSheet->currentText(), error));
+  }
+  lblCount->setText(QStringLiteral("Excel中共有 %1 条数据。").arg(dataRowCount()));
+  fillHeaderCombos();
+}
+
+int TfrmImport::dataRowCount() const { return qMax(0, int(m_sheet.size()) - 1); }
+
+QStringList TfrmImport::headerChoices() const {
+  QStringList r{QString()};
+  if (!m_sheet.isEmpty())
+    for (const QString &h : m_sheet.first())
+      if (!h.isEmpty() && !r.contains(h))
+        r << h;
+  return r;
+}
+
+void TfrmImport::fillHeaderCombos() {
+  const QStringList choices = headerChoices();
+  for (int r = 0; r < m_rows.size(); ++r) {
+    auto *cb = qobject_cast<QComboBox *>(tblMap->cellWidget(r, 1));
+    if (!cb)
+      continue;
+    const QString keep = cb->count() ? cb->currentText() : m_rows[r].xls;
+    cb->clear();
+    cb->addItems(choices);
+    // A stored header that this sheet lacks stays visible; it maps nothing.
+    if (!keep.isEmpty() && !choices.contains(keep))
+      cb->addItem(keep);
+    cb->setCurrentIndex(qMax(0, cb->findText(keep)));
+  }
+}
+
+int TfrmImport::mappingRows() const { return int(m_rows.size()); }
+QString TfrmImport::fieldOfRow(int row) const { return m_rows.value(row).field; }
+
+QString TfrmImport::headerFor(const QString &field) const {
+  for (int r = 0; r < m_rows.size(); ++r)
+    if (m_rows[r].field.compare(field, Qt::CaseInsensitive) == 0)
+      if (auto *cb = qobject_cast<QComboBox *>(tblMap->cellWidget(r, 1)))
+        return cb->currentText();
+  return {};
+}
+
+void TfrmImport::setHeaderFor(const QString &field, const QString &header) {
+  for (int r = 0; r < m_rows.size(); ++r)
+    if (m_rows[r].field.compare(field, Qt::CaseInsensitive) == 0)
+      if (auto *cb = qobject_cast<QComboBox *>(tblMap->cellWidget(r, 1))) {
+        int i = cb->findText(header);
+        if (i < 0) {
+          cb->addItem(header);
+          i = cb->count() - 1;
+        }
+        cb->setCurrentIndex(i);
+      }
+}
+
+bool TfrmImport::storeMapping() {
+  return qyRunAction([this] {
+    TqyTransaction tx;
+    QString err;
+    if (!tx.begin(&err))
+      throw TqyDbError(err);
+    TqyQuery q;
+    for (int r = 0; r < m_rows.size(); ++r) {
+      const QString h = headerFor(m_rows[r].field);
+      q.execOrThrow(QStringLiteral("update DicGrids set XLSField=? where GridID=? and FieldName=? and GridUser=?"),
+                    {h, m_gridID, m_rows[r].field, m_rows[r].user});
+      m_rows[r].xls = h;
+    }
+    if (!tx.commit(&err))
+      throw TqyDbError(err);
+  });
+}
+
+void TfrmImport::btnImportClick() {
+  m_imported = m_skipped = 0;
+  storeMapping();
+  if (cboSheet->currentIndex() < 0) {
+    qyInfo(QStringLiteral("请选择对应的数据表后再试"));
+    return;
+  }
+  QList<QPair<QString, QString>> pairs;
+  for (const Row &r : m_rows)
+    pairs << qMakePair(r.field, headerFor(r.field));
+  const QStringList headers = m_sheet.isEmpty() ? QStringList() : m_sheet.first();
+  const QList<TqyImporter::Mapping> mapping = TqyImporter::mapHeaders(pairs, headers);
+
+  // Long imports show their progress and may be cancelled; the window keeps
+  // answering between chunks. The rows stored until then stay stored.
+  const int total = dataRowCount();
+  QProgressDialog progress(QStringLiteral("正在导入数据..."), QStringLiteral("取消"), 0, qMax(1, total), this);
+  progress.setWindowTitle(QStringLiteral("提示"));
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(400);
+  btnImport->setEnabled(false);
+  TqyImporter imp(m_table);
+  const TqyImporter::Result res = imp.run(m_sheet, mapping, [&progress](int done, int) {
+    progress.setValue(done);
+    QCoreApplication::processEvents();
+    return !progress.wasCanceled();
+  });
+  progress.reset();
+  btnImport->setEnabled(true);
+  m_imported = res.stored;
+  m_skipped = res.skipped;
+  if (res.failed) {
+    qyInfo(failureText());
+    if (res.stored == 0)
+      return;
+  }
+  qyInfo(QStringLiteral("导入数据：%1条").arg(res.stored));
+}
+
+void TfrmImport::btnQuitClick() {
+  m_book.close();
+  close();
+}
+
+void ImportFromExcel(int gridID, QWidget *parent) {
+  const QString path = TqyDialogs::instance().getOpenFileName(
+      QStringLiteral("请选择要导入的Excel文件"), QString(),
+      QStringLiteral("Microsoft Excel Workbook (*.xlsx *.XLSX *.xls *.XLS);;Comma separated values (*.csv *.CSV)"));
+  if (path.isEmpty())
+    return;
+  TfrmImport frm(gridID, parent);
+  if (!frm.loadMapping())
+    return;
+  if (!frm.openWorkbook(path))
+    return;
+  if (frm.tableName().isEmpty()) {
+    qyInfo(TfrmImport::failureText());
+    return;
+  }
+  frm.exec();
+}

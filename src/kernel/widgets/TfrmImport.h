@@ -1,0 +1,63 @@
+#pragma once
+// "设置字段映射": maps the column headers of a spreadsheet to the fields of
+// the import grid's table, keeps the mapping in DicGrids.XLSField (offered
+// again next time) and appends the rows of the chosen sheet.
+
+#include "TqyWorkbook.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class TfrmImport : public QDialog {
+  Q_OBJECT
+public:
+  explicit TfrmImport(int gridID, QWidget *parent = nullptr);
+
+  // Reads the workbook and fills the sheet and header choices; shows the
+  // reason and returns false when it cannot be read.
+  bool openWorkbook(const QString &path);
+  // The mapping rows of the grid ("select * from DicGrids where GridID=... order by showid").
+  bool loadMapping();
+
+  QStringList headerChoices() const; // the empty entry, then the headers
+  int mappingRows() const;
+  QString fieldOfRow(int row) const;
+  QString headerFor(const QString &field) const;
+  void setHeaderFor(const QString &field, const QString &header);
+  int dataRowCount() const; // rows under the header of the chosen sheet
+  int importedCount() const { return m_imported; }
+  int skippedCount() const { return m_skipped; }
+  QString tableName() const { return m_table; }
+
+  static QString failureText();
+
+  QComboBox *cboSheet;
+  QLabel *lblCount;
+  QTableWidget *tblMap;
+  QPushButton *btnImport, *btnQuit;
+
+public Q_SLOTS:
+  void btnImportClick();
+  void btnQuitClick();
+  void cboSheetChange();
+
+private:
+  bool storeMapping();
+  void fillHeaderCombos();
+  int m_gridID;
+  QString m_table;
+  struct Row {
+    QString field, user, xls;
+  };
+  QList<Row> m_rows;
+  TqyWorkbook m_book;
+  QList<QStringList> m_sheet; // rows of the chosen sheet, headers first
+  int m_imported = 0, m_skipped = 0;
+};
+
+// The whole import of a grid: file chooser, mapping window (modal), import.
+void ImportFromExcel(int gridID, QWidget *parent = nullptr);

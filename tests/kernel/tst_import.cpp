@@ -1,0 +1,348 @@
+#include "TfrmImport.h"
+#include "TqyImporter.h"
+#include "TqyQuery.h"
+#include "TqyScriptedDialogs.h"
+#include "TqyTestDb.h"
+#include "TqyWorkbook.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <xlsxwriter.h>
+
+namespace {
+constexpr int kGrid = 902;
+const QString kLong = QString(5000, QChar(0x957F)); // 5000 × 长
+
+// Mapping rows of the goods import: one joined display column (TypeName)
+// that is no column of TGoods.
+void writeMapping(const QString &table = QStringLiteral("TGoods")) {
+  TqyQuery q;
+  q.execOrThrow("delete from DicGrid where GridID=?", {kGrid});
+  q.execOrThrow("delete from DicGrids where GridID=?", {kGrid});
+  q.execOrThrow("insert into DicGrid (GridID, ShowText, TableName, ShowFlag, EhSumList) values (?, '商品导入', ?, 0, -1)",
+                {kGrid, table});
+  const QStringList fields = {"GoodsCode", "GoodsName", "GoodsQDPrice", "GoodsMemo", "GoodsText01", "GoodsText02",
+                              "GoodsText03", "TypeName"};
+  const QStringList captions = {"商品编号", "商品名称", "默认报价", "商品备注", "文本01", "文本02", "文本03", "类别名称"};
+  for (int i = 0; i < fields.size(); ++i)
+    q.execOrThrow("insert into DicGrids (GridID, ShowID, FieldName, Caption, Show, Width, GridUser, XLSField, Remark)"
+                  " values (?,?,?,?,1,80,'系统默认','',?)",
+                  {kGrid, i + 1, fields[i], captions[i], QStringLiteral("填写") + captions[i]});
+}
+
+// A workbook written with the spreadsheet writer: a first sheet with other
+// headers, then "商品" with a formula, a date, long and multi-line text, a
+// duplicate code, letters in the price column, an empty row in the middle.
+QString writeXlsx(const QString &path, bool headerOnly = false) {
+  lxw_workbook *wb = workbook_new(path.toUtf8().constData());
+  lxw_worksheet *first = workbook_add_worksheet(wb, "说明");
+  worksheet_write_string(first, 0, 0, "别的表头", nullptr);
+  worksheet_write_string(first, 1, 0, "不导入", nullptr);
+  lxw_worksheet *ws = workbook_add_worksheet(wb, "商品");
+  lxw_format *date = workbook_add_format(wb);
+  format_set_num_format(date, "yyyy/m/d");
+  const char *heads[] = {"编号", "名称", "价格", "备注", "日期"};
+  for (int c = 0; c < 5; ++c)
+    worksheet_write_string(ws, 0, lxw_col_t(c), heads[c], nullptr);
+  if (!headerOnly) {
+    worksheet_write_string(ws, 1, 0, "G1", nullptr);
+    worksheet_write_string(ws, 1, 1, "电缆", nullptr);
+    worksheet_write_number(ws, 1, 2, 12.5, nullptr);
+    worksheet_write_string(ws, 1, 3, kLong.toUtf8().constData(), nullptr);
+    lxw_datetime d = {2024, 3, 5, 0, 0, 0};
+    worksheet_write_datetime(ws, 1, 4, &d, date);
+    worksheet_write_string(ws, 2, 0, "G2", nullptr);
+    worksheet_write_string(ws, 2, 1, "开关", nullptr);
+    worksheet_write_formula_num(ws, 2, 2, "=2*3", nullptr, 6);
+    worksheet_write_string(ws, 2, 3, "多行\n备注", nullptr);
+    worksheet_write_string(ws, 3, 0, "G1", nullptr); // duplicate code: refused
+    worksheet_write_string(ws, 3, 1, "重复", nullptr);
+    worksheet_write_number(ws, 3, 2, 1, nullptr);
+    worksheet_write_string(ws, 4, 0, "G4", nullptr);
+    worksheet_write_string(ws, 4, 1, "阀门", nullptr);
+    worksheet_write_string(ws, 4, 2, "abc", nullptr); // not a number: skipped
+    worksheet_write_string(ws, 5, 0, "G5", nullptr);
+    worksheet_write_string(ws, 5, 1, "O\"Neil 'x'", nullptr);
+    worksheet_write_number(ws, 5, 2, 0.1, nullptr);
+    // row 7 empty
+    worksheet_write_string(ws, 7, 0, "G7", nullptr);
+    worksheet_write_string(ws, 7, 1, "尾部", nullptr);
+    worksheet_write_number(ws, 7, 2, 7, nullptr);
+  }
+  workbook_close(wb);
+  return path;
+}
+
+// The same rows as a classic .xls, written by an independent writer.
+bool writeXls(const QString &path) {
+  const QString script = QStringLiteral(
+      "import sys, xlwt\n"
+      "wb = xlwt.Workbook(encoding='utf-8')\n"
+      "ws = wb.add_sheet('商品')\n"
+      "rows = [['编号','名称','价格','备注'], ['G1','电缆',12.5,'长文本'], ['G2','开关',6,'多行\\n备注'],\n"
+      "        ['G1','重复',1,''], ['G4','阀门','abc',''], ['G5','O\"Neil',0.1,'']]\n"
+      "for r, row in enumerate(rows):\n"
+      "    for c, v in enumerate(row):\n"
+      "        if v != '': ws.write(r, c, v)\n"
+      "wb.save(sys.argv[1])\n");
+  QProcess p;
+  p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+  return p.waitForFinished(30000) && p.exitCode() == 0;
+}
+
+int goods(const QString &where = QStringLiteral("1=1")) {
+  return qyScalar(QStringLiteral("select count(*) from TGoods where ") + where).toInt();
+}
+} // namespace
+
+// Spreadsheet import on the engine of this run.
+class TestImport : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TqyTestDb> db;
+  QTemporaryDir tmp;
+
+  void mapGoods(TfrmImport &frm) {
+    frm.setHeaderFor("GoodsCode", "编号");
+    frm.setHeaderFor("GoodsName", "名称");
+    frm.setHeaderFor("GoodsQDPrice", "价格");
+    frm.setHeaderFor("GoodsMemo", "备注");
+    frm.setHeaderFor("GoodsText01", "名称"); // the same header twice
+    frm.setHeaderFor("GoodsText03", "日期");
+    frm.setHeaderFor("TypeName", "编号");    // no column of TGoods: left out
+    frm.setHeaderFor("GoodsText02", "旧表头"); // not in this sheet: maps nothing
+  }
+
+private Q_SLOTS:
+  void init() {
+    db = std::make_unique<TqyTestDb>();
+    QVERIFY2(db->ok(), qPrintable(db->error()));
+  }
+  void cleanup() { db.reset(); }
+
+  void convertCellText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<QVariant>("value");
+    const int I = int(TqyFieldType::Int), R = int(TqyFieldType::Real), B = int(TqyFieldType::Bool),
+              D = int(TqyFieldType::Date), T = int(TqyFieldType::Text), DT = int(TqyFieldType::DateTime);
+    QTest::newRow("empty is null") << "  " << R << true << QVariant();
+    QTest::newRow("real") << "12.5" << R << true << QVariant(12.5);
+    QTest::newRow("thousands") << "1,234.5" << R << true << QVariant(1234.5);
+    QTest::newRow("letters in a number") << "abc" << R << false << QVariant();
+    QTest::newRow("whole number") << "7" << I << true << QVariant(7);
+    QTest::newRow("fraction in an integer") << "7.5" << I << false << QVariant();
+    QTest::newRow("yes") << "是" << B << true << QVariant(true);
+    QTest::newRow("bool TRUE") << "TRUE" << B << true << QVariant(true);
+    QTest::newRow("bool junk") << "maybe" << B << false << QVariant();
+    QTest::newRow("iso date") << "2024-03-05" << D << true << QVariant(QDate(2024, 3, 5));
+    QTest::newRow("slash date") << "2024/3/5" << D << true << QVariant(QDate(2024, 3, 5));
+    QTest::newRow("chinese date") << "2024年3月5日" << D << true << QVariant(QDate(2024, 3, 5));
+    QTest::newRow("date serial") << "45356" << D << true << QVariant(QDate(2024, 3, 5));
+    QTest::newRow("no such day") << "2024-02-30" << D << false << QVariant();
+    QTest::newRow("date and time") << "2024-03-05 10:30" << DT << true << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    QTest::newRow("text kept as is") << " a'b\"c " << T << true << QVariant(QStringLiteral(" a'b\"c "));
+  }
+  void convertCellText() {
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(bool, fits);
+    QFETCH(QVariant, value);
+    QVariant out;
+    QCOMPARE(TqyImporter::convert(text, TqyFieldType(type), &out), fits);
+    if (fits)
+      QCOMPARE(out, value);
+  }
+
+  void readsWorkbookCells() {
+    const QString path = writeXlsx(tmp.filePath("cells.xlsx"));
+    TqyWorkbook wb;
+    QString err;
+    QVERIFY2(wb.open(path, &err), qPrintable(err));
+    QCOMPARE(wb.kind(), TqyWorkbook::Xlsx);
+    QCOMPARE(wb.sheetNames(), QStringList({"说明", "商品"}));
+    QList<QStringList> rows;
+    QVERIFY(wb.readSheet(1, &rows, &err));
+    QCOMPARE(rows.size(), 8);
+    QCOMPARE(rows[0], QStringList({"编号", "名称", "价格", "备注", "日期"}));
+    QCOMPARE(rows[1][2], QStringLiteral("12.5"));
+    QCOMPARE(rows[1][3], kLong);
+    QCOMPARE(rows[1][4], QStringLiteral("2024-03-05")); // a date cell reads as a date
+    QCOMPARE(rows[2][2], QStringLiteral("6"));          // a formula reads as its value
+    QCOMPARE(rows[2][3], QStringLiteral("多行\n备注"));
+    QCOMPARE(rows[6], QStringList({"", "", "", "", ""}));
+    QCOMPARE(TqyWorkbook::serialDateText(45356.5, false), QStringLiteral("2024-03-05 12:00:00"));
+  }
+
+  void badWorkbooks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("damaged package") << "bad.xlsx" << QByteArray("PK\x03\x04 not really a zip archive");
+    QTest::newRow("truncated compound file") << "bad.xls" << QByteArray::fromHex("D0CF11E0A1B11AE1000000");
+    QTest::newRow("unknown content") << "bad.xlsx" << QByteArray("hello");
+  }
+  void badWorkbooks() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    TqyScriptedDialogs dlg;
+    QFile f(tmp.filePath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    TfrmImport frm(kGrid);
+    QVERIFY(!frm.openWorkbook(f.fileName()));
+    QCOMPARE(dlg.count(), 1);
+    QCOMPARE(dlg.last().caption, QStringLiteral("错误"));
+    QVERIFY(dlg.lastText().contains(name));
+  }
+
+  void importSkipsRefusedRowsAndReusesTheMapping() {
+    writeMapping();
+    TqyScriptedDialogs dlg;
+    const QString path = writeXlsx(tmp.filePath("goods.xlsx"));
+    {
+      TfrmImport frm(kGrid);
+      QVERIFY(frm.loadMapping());
+      QCOMPARE(frm.mappingRows(), 8);
+      QVERIFY(frm.openWorkbook(path));
+      QCOMPARE(frm.cboSheet->count(), 2);
+      QCOMPARE(frm.cboSheet->currentIndex(), 0); // the first sheet preselected
+      QCOMPARE(frm.headerChoices(), QStringList({"", "别的表头"}));
+      frm.cboSheet->setCurrentIndex(1);          // headers follow the chosen sheet
+      QCOMPARE(frm.headerChoices(), QStringList({"", "编号", "名称", "价格", "备注", "日期"}));
+      QCOMPARE(frm.lblCount->text(), QStringLiteral("Excel中共有 7 条数据。"));
+      mapGoods(frm);
+      frm.btnImportClick();
+      QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：4条"));
+      QCOMPARE(dlg.last().caption, QStringLiteral("提示"));
+      QCOMPARE(frm.importedCount(), 4);
+      QCOMPARE(frm.skippedCount(), 3); // duplicate, letters in the price, the empty row
+    }
+    QCOMPARE(goods(), 4);
+    QCOMPARE(qyScalar("select GoodsName from TGoods where GoodsCode='G1'").toString(), QStringLiteral("电缆"));
+    QCOMPARE(qyScalar("select GoodsQDPrice from TGoods where GoodsCode='G2'").toDouble(), 6.0);
+    QCOMPARE(qyScalar("select GoodsMemo from TGoods where GoodsCode='G1'").toString(), kLong);
+    QCOMPARE(qyScalar("select GoodsMemo from TGoods where GoodsCode='G2'").toString(), QStringLiteral("多行\n备注"));
+    QCOMPARE(qyScalar("select GoodsText01 from TGoods where GoodsCode='G5'").toString(), QStringLiteral("O\"Neil 'x'"));
+    QCOMPARE(qyScalar("select GoodsText03 from TGoods where GoodsCode='G1'").toString(), QStringLiteral("2024-03-05"));
+    QVERIFY(qyScalar("select GoodsText02 from TGoods where GoodsCode='G1'").isNull());
+    QCOMPARE(goods("GoodsName='阀门'"), 0);
+
+    // The mapping is stored and offered again, the stale header included.
+    QCOMPARE(qyScalar("select XLSField from DicGrids where GridID=? and FieldName='GoodsText01'", {kGrid}).toString(),
+             QStringLiteral("名称"));
+    TfrmImport again(kGrid);
+    QVERIFY(again.loadMapping());
+    QVERIFY(again.openWorkbook(path));
+    QCOMPARE(again.headerFor("GoodsCode"), QStringLiteral("编号"));
+    QCOMPARE(again.headerFor("GoodsText01"), QStringLiteral("名称"));
+    QCOMPARE(again.headerFor("GoodsText02"), QStringLiteral("旧表头"));
+    QCOMPARE(again.headerFor("GoodsSpec"), QString());
+    // The same file again: every code is taken now, nothing is counted.
+    again.cboSheet->setCurrentIndex(1);
+    again.btnImportClick();
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：0条"));
+    QCOMPARE(goods(), 4);
+  }
+
+  void classicWorkbookAndCsv() {
+    writeMapping();
+    TqyScriptedDialogs dlg;
+    const QString xls = tmp.filePath("goods.xls");
+    QVERIFY2(writeXls(xls), "python3-xlwt writes the .xls fixture");
+    TfrmImport frm(kGrid);
+    QVERIFY(frm.loadMapping());
+    QVERIFY(frm.openWorkbook(xls));
+    QCOMPARE(frm.cboSheet->currentText(), QStringLiteral("商品"));
+    QCOMPARE(frm.dataRowCount(), 5);
+    mapGoods(frm);
+    frm.btnImportClick();
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：3条"));
+    QCOMPARE(qyScalar("select GoodsQDPrice from TGoods where GoodsCode='G2'").toDouble(), 6.0);
+    QCOMPARE(qyScalar("select GoodsMemo from TGoods where GoodsCode='G2'").toString(), QStringLiteral("多行\n备注"));
+
+    // Comma-separated text in the Windows Chinese code page.
+    const QString csv = tmp.filePath("更多.csv");
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QStringEncoder gbk("GBK");
+    f.write(gbk.encode(QStringLiteral("编号,名称,价格\r\nC1,\"逗号, 和\"\"引号\"\"\",3\r\nC2,第二,x\r\n")));
+    f.close();
+    TfrmImport frm2(kGrid);
+    QVERIFY(frm2.loadMapping());
+    QVERIFY(frm2.openWorkbook(csv));
+    QCOMPARE(frm2.cboSheet->currentText(), QStringLiteral("更多"));
+    frm2.btnImportClick(); // the stored mapping is used as offered
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：1条"));
+    QCOMPARE(qyScalar("select GoodsName from TGoods where GoodsCode='C1'").toString(), QStringLiteral("逗号, 和\"引号\""));
+  }
+
+  void emptyAndHeaderOnlySheets() {
+    writeMapping();
+    TqyScriptedDialogs dlg;
+    TfrmImport frm(kGrid);
+    QVERIFY(frm.loadMapping());
+    QVERIFY(frm.openWorkbook(writeXlsx(tmp.filePath("head.xlsx"), true)));
+    frm.cboSheet->setCurrentIndex(1);
+    QCOMPARE(frm.lblCount->text(), QStringLiteral("Excel中共有 0 条数据。"));
+    mapGoods(frm);
+    frm.btnImportClick();
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：0条"));
+
+    QFile f(tmp.filePath("empty.csv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    TfrmImport frm2(kGrid);
+    QVERIFY(frm2.loadMapping());
+    QVERIFY(frm2.openWorkbook(f.fileName()));
+    QCOMPARE(frm2.dataRowCount(), 0);
+    QCOMPARE(frm2.headerChoices(), QStringList({""}));
+    frm2.btnImportClick();
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：0条"));
+    // No sheet chosen.
+    frm2.cboSheet->setCurrentIndex(-1);
+    frm2.btnImportClick();
+    QCOMPARE(dlg.lastText(), QStringLiteral("请选择对应的数据表后再试"));
+    QCOMPARE(goods(), 0);
+  }
+
+  void wholeImportFailure() {
+    writeMapping(QStringLiteral("NoSuchTable"));
+    TqyScriptedDialogs dlg;
+    TfrmImport frm(kGrid);
+    QVERIFY(frm.loadMapping());
+    QVERIFY(frm.openWorkbook(writeXlsx(tmp.filePath("fail.xlsx"))));
+    frm.cboSheet->setCurrentIndex(1);
+    mapGoods(frm);
+    frm.btnImportClick();
+    QCOMPARE(dlg.lastText(), TfrmImport::failureText());
+    QVERIFY(dlg.lastText().contains(QStringLiteral("\r\n\r\n1、确保“名称”")));
+  }
+
+  void cancelKeepsWhatWasReported() {
+    QList<QStringList> rows{{"编号", "名称"}};
+    for (int i = 1; i <= 10; ++i)
+      rows << QStringList{QStringLiteral("K%1").arg(i), QStringLiteral("件%1").arg(i)};
+    rows[4][0] = QStringLiteral("K1"); // refused in the first chunk
+    TqyImporter imp(QStringLiteral("TGoods"));
+    imp.setChunkSize(4);
+    int calls = 0;
+    const auto res = imp.run(rows, TqyImporter::mapHeaders({{"GoodsCode", "编号"}, {"GoodsName", "名称"}}, rows[0]),
+                             [&calls](int done, int total) {
+                               ++calls;
+                               return done < 8 && total == 10; // cancel after the second chunk
+                             });
+    QVERIFY(res.cancelled);
+    QCOMPARE(calls, 2);
+    QCOMPARE(res.stored, 7);
+    QCOMPARE(res.skipped, 1);
+    QCOMPARE(goods(), res.stored); // nothing beyond the rows reported
+  }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
