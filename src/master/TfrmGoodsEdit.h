@@ -1,0 +1,77 @@
+#pragma once
+// The goods editor "编辑商品": views, adds, edits, copies and deletes the
+// goods of the list's page, with the type tree, the goods code generator
+// ("自动"), the two pictures (kept in the database or named by path, per the
+// settings G01QP002 and G01QP003) and the attachment boxes.
+
+#include "TqyMasterEditor.h"
+
+class QCheckBox;
+class QLineEdit;
+class QTabWidget;
+
+class TfrmGoodsEdit : public TqyMasterEditor {
+  Q_OBJECT
+public:
+  // Edits the current row of `list` (the goods list's data set).
+  TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent = nullptr);
+
+  QToolButton *btnNew, *btnEdit, *btnCopy, *btnDelete, *btnSave, *btnCancel, *btnFirst, *btnPrior, *btnNext,
+      *btnLast, *btnPrint, *btnClose;
+  QCheckBox *chkAuto;
+  QTabWidget *pgcGoods;
+  QLineEdit *edtCode, *edtName, *edtType;
+  QLabel *lblPanel[2];     // the captions above the pictures
+  QLabel *imgGoods[2];     // the pictures
+  QLineEdit *edtImagePath[2];
+  QToolButton *btnChoosePath[2], *btnClearPath[2];
+
+  bool databasePictures() const { return m_dbPictures; }
+  // The picture bytes held for the row (database mode).
+  QByteArray pictureBytes(int n) const { return m_pictures[n]; }
+  // The file a stored path names (relative to the program's folder unless
+  // absolute paths are in force or the path is absolute).
+  QString resolvePath(const QString &stored) const;
+  // What is stored for a chosen file.
+  QString storedPath(const QString &file) const;
+
+  static QStringList insertColumns(); // GoodsCode ... GRichView, in table order
+
+public Q_SLOTS:
+  void FormShow();
+  void btnNewClick();
+  void btnEditClick();
+  void btnCopyClick();
+  void btnDeleteClick();
+  bool btnSaveClick();
+  void btnCancelClick();
+  void btnFirstClick();
+  void btnPriorClick();
+  void btnNextClick();
+  void btnLastClick();
+  void btnCloseClick();
+  void chkAutoClick();
+  // Pictures.
+  void RefreshPictures();
+  void imgPictureClick(int n);     // database mode: load a file into picture n
+  void mniClearPictureClick(int n); // database mode: clear picture n
+  void btnChoosePathClick(int n);
+  void btnClearPathClick(int n);
+
+protected:
+  void showEvent(QShowEvent *e) override;
+  bool eventFilter(QObject *o, QEvent *e) override;
+  void typeChosen(const QString &code, const QString &name) override;
+
+private:
+  void SetDefault();
+  void SetEdit();
+  void doNew();
+  void doEdit();
+  void loadPictures();
+  QString newCode(const QString &typeCode);
+  bool readPicture(const QString &path, QByteArray *bytes);
+  bool m_shown = false;
+  bool m_dbPictures = true, m_absolutePaths = false, m_nameEditable = false;
+  QByteArray m_pictures[2];
+};

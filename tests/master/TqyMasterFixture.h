@@ -1,0 +1,72 @@
+#pragma once
+// Small helpers of the master data tests: an operator with chosen grants,
+// goods and partners stored quickly.
+
+#include "TfrmDM.h"
+#include "TqyQuery.h"
+#include "TqyTransaction.h"
+#include "qySql.h"
+
+#include <QStringList>
+#include <QtTest>
+
+namespace master_fixture {
+
+// Logs in operator `name` (code T01) holding exactly `codes`.
+inline void loginWith(const QStringList &codes, const QString &name = QStringLiteral("测试员")) {
+  TqyQuery q;
+  q.execOrThrow(QStringLiteral("delete from DicAuthoritys where UserCode=?"), {QStringLiteral("T01")});
+  int i = 0;
+  for (const QString &c : codes)
+    q.execOrThrow(QStringLiteral("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode, "
+                                 "AuthorityName) values (?,?,?,?,?)"),
+                  {QStringLiteral("T01"), QStringLiteral("X%1").arg(++i, 4, 10, QLatin1Char('0')), 2, c, c});
+  frmDM->op.OperatorCode = QStringLiteral("T01");
+  frmDM->op.OperatorName = name;
+  frmDM->op.RoleCode.clear();
+  frmDM->op.BusinessDate = QDateTime(QDate(2024, 5, 20), QTime(0, 0));
+}
+
+// Stores goods in one transaction: code, name, type.
+struct Goods {
+  QString code, name, type;
+};
+inline void storeGoods(const QList<Goods> &goods) {
+  TqyTransaction tx;
+  QString err;
+  QVERIFY2(tx.begin(&err), qPrintable(err));
+  TqyQuery q;
+  for (const Goods &g : goods)
+    q.execOrThrow(QStringLiteral("insert into TGoods (GoodsCode, GoodsName, GoodsType) values (?,?,?)"),
+                  {g.code, g.name, g.type});
+  QVERIFY2(tx.commit(&err), qPrintable(err));
+}
+
+// `n` goods G0001 ... with types 01, 0101, 02 in turn.
+inline QList<Goods> numberedGoods(int n) {
+  static const QStringList types{QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("02")};
+  QList<Goods> r;
+  for (int i = 1; i <= n; ++i)
+    r << Goods{QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
+               types[(i - 1) % 3]};
+  return r;
+}
+
+inline QStringList column(const QString &sql, const QVariantList &params = {}) {
+  QStringList r;
+  TqyQuery q;
+  q.execOrThrow(sql, params);
+  while (q.next())
+    r << q.value(0).toString();
+  return r;
+}
+
+inline void storePartner(const QString &flag, const QString &code, const QString &name,
+                         const QString &salesman = QString(), const QString &type = QStringLiteral("01")) {
+  QVERIFY2(ExecSql(QStringLiteral("insert into TClient (ClientFlag, ClientCode, ClientName, ClientType, "
+                                  "ClientSalesman, ClientContact, ClientTel) values (?,?,?,?,?,?,?)"),
+                   {flag, code, name, type, salesman, name + QStringLiteral("联系人"), QStringLiteral("0755-1")}),
+           qPrintable(code));
+}
+
+} // namespace master_fixture
