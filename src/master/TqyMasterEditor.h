@@ -49,6 +49,8 @@ public:
   // The type tree dropped down under the type box (created on first use).
   QFrame *typePanel() const { return m_typePanel; }
   QTreeWidget *typeTree() const { return m_typeTree; }
+  // The drop-down button of the type box (edit state only).
+  void dropDownTypes();
   // A double-click on a type of the dropped-down tree.
   void tvTypeDblClick(QTreeWidgetItem *item);
 
@@ -81,7 +83,6 @@ protected:
   // The type box with its drop-down button; the tree of `group` drops down
   // under it, `size` big, in the edit state only.
   void setTypeBox(QLineEdit *box, const QString &group, const QSize &size);
-  void dropDownTypes();
   virtual void typeChosen(const QString &code, const QString &name) = 0;
 
   // State helpers.

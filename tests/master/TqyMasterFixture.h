@@ -42,12 +42,12 @@ inline void storeGoods(const QList<Goods> &goods) {
   QVERIFY2(tx.commit(&err), qPrintable(err));
 }
 
-// `n` goods G0001 ... with types 01, 0101, 02 in turn.
-inline QList<Goods> numberedGoods(int n) {
+// `n` goods G0001 ... (or another prefix) with types 01, 0101, 02 in turn.
+inline QList<Goods> numberedGoods(int n, const QString &prefix = QStringLiteral("G")) {
   static const QStringList types{QStringLiteral("01"), QStringLiteral("0101"), QStringLiteral("02")};
   QList<Goods> r;
   for (int i = 1; i <= n; ++i)
-    r << Goods{QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
+    r << Goods{prefix + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("商品%1").arg(i),
                types[(i - 1) % 3]};
   return r;
 }
