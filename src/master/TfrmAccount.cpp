@@ -83,7 +83,9 @@ TfrmAccount::TfrmAccount(QWidget *parent) : QDialog(parent) {
   m_length = new QSpinBox;
   m_length->setObjectName(QStringLiteral("G01QP004"));
   m_length->setRange(0, 30);
+  m_length->setMaximumWidth(90);
   lenRow->addRow(QStringLiteral("商品编号长度："), m_length);
+  lenRow->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   gf->addLayout(lenRow);
   gf->addWidget(addCheck(QStringLiteral("G01QP001"), QStringLiteral("允许随时修改商品名称")));
   gf->addWidget(addCheck(QStringLiteral("G01QP002"), QStringLiteral("设置显示商品图片的模式(0-显示路径图片；1-显示数据库图片)")));

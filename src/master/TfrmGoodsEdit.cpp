@@ -35,16 +35,6 @@
 
 namespace {
 const QString kTable = QStringLiteral("TGoods");
-
-QGridLayout *formGrid(QWidget *page) {
-  auto *g = new QGridLayout(page);
-  g->setHorizontalSpacing(6);
-  g->setVerticalSpacing(7);
-  g->setContentsMargins(10, 10, 10, 10);
-  for (int c = 1; c < 6; c += 2)
-    g->setColumnStretch(c, 1);
-  return g;
-}
 } // namespace
 
 QStringList TfrmGoodsEdit::insertColumns() {
@@ -61,22 +51,10 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   setWindowTitle(QStringLiteral("编辑商品"));
   resize(820, 600);
 
+  setCodes({QStringLiteral("S03B01B02"), QStringLiteral("S03B01B03"), QStringLiteral("S03B01B04"),
+            QStringLiteral("S03B01B05"), QStringLiteral("S03B01B06")});
   QHBoxLayout *bar;
-  QVBoxLayout *main = qyToolWindow(this, &bar);
-  btnNew = qyToolButton(bar, QStringLiteral("新建 &N"), QStyle::SP_FileIcon);
-  btnEdit = qyToolButton(bar, QStringLiteral("编辑 &E"), QStyle::SP_FileDialogDetailedView);
-  btnCopy = qyToolButton(bar, QStringLiteral("复制 &C"), QStyle::SP_FileLinkIcon);
-  btnDelete = qyToolButton(bar, QStringLiteral("删除 &D"), QStyle::SP_TrashIcon);
-  btnSave = qyToolButton(bar, QStringLiteral("保存 &S"), QStyle::SP_DialogSaveButton);
-  btnCancel = qyToolButton(bar, QStringLiteral("取消 &C"), QStyle::SP_DialogCancelButton);
-  btnFirst = qyToolButton(bar, QStringLiteral("首项 &F"), QStyle::SP_MediaSkipBackward);
-  btnPrior = qyToolButton(bar, QStringLiteral("前项 &P"), QStyle::SP_MediaSeekBackward);
-  btnNext = qyToolButton(bar, QStringLiteral("后项 &X"), QStyle::SP_MediaSeekForward);
-  btnLast = qyToolButton(bar, QStringLiteral("末项 &L"), QStyle::SP_MediaSkipForward);
-  btnPrint = qyToolButton(bar, QStringLiteral("打印 &P"), QStyle::SP_DialogApplyButton);
-  btnPrint->setPopupMode(QToolButton::InstantPopup);
-  btnClose = qyToolButton(bar, QStringLiteral("关闭 &Q"), QStyle::SP_DialogCloseButton);
-  bar->addStretch();
+  QVBoxLayout *main = createToolBar(true, &bar);
   chkAuto = new QCheckBox(QStringLiteral("自动"));
   chkAuto->setChecked(true);
   chkAuto->setToolTip(QStringLiteral("按商品类别自动生成商品编号"));
@@ -85,7 +63,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   pgcGoods = new QTabWidget;
   // 基本信息
   auto *basic = new QWidget;
-  QGridLayout *g = formGrid(basic);
+  QGridLayout *g = formGrid(basic, 3);
   edtCode = addText(g, 0, 0, QStringLiteral("商品编号⊕"), QStringLiteral("GoodsCode"));
   edtName = addText(g, 0, 1, QStringLiteral("商品名称⊕"), QStringLiteral("GoodsName"));
   edtType = addText(g, 0, 2, QStringLiteral("商品类别⊕"), QStringLiteral("TypeName"));
@@ -124,7 +102,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
 
   // 自定义字段
   auto *custom = new QWidget;
-  QGridLayout *cg = formGrid(custom);
+  QGridLayout *cg = formGrid(custom, 3);
   for (int i = 1; i <= 18; ++i)
     addText(cg, (i - 1) / 3, (i - 1) % 3, QStringLiteral("文本%1：").arg(i, 2, 10, QLatin1Char('0')),
             QStringLiteral("GoodsText%1").arg(i, 2, 10, QLatin1Char('0')));
@@ -183,7 +161,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
 
   // 附件: plain boxes kept with the record (the buttons have no function).
   auto *att = new QWidget;
-  QGridLayout *ag = formGrid(att);
+  QGridLayout *ag = formGrid(att, 3);
   addText(ag, 0, 0, QStringLiteral("本地附件1："), QStringLiteral("GFilePath01"));
   addText(ag, 1, 0, QStringLiteral("本地附件2："), QStringLiteral("GFilePath02"));
   addText(ag, 2, 0, QStringLiteral("数据附件1："), QStringLiteral("GFileName01"));
@@ -211,12 +189,6 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   connect(btnCopy, &QToolButton::clicked, this, &TfrmGoodsEdit::btnCopyClick);
   connect(btnDelete, &QToolButton::clicked, this, &TfrmGoodsEdit::btnDeleteClick);
   connect(btnSave, &QToolButton::clicked, this, &TfrmGoodsEdit::btnSaveClick);
-  connect(btnCancel, &QToolButton::clicked, this, &TfrmGoodsEdit::btnCancelClick);
-  connect(btnFirst, &QToolButton::clicked, this, &TfrmGoodsEdit::btnFirstClick);
-  connect(btnPrior, &QToolButton::clicked, this, &TfrmGoodsEdit::btnPriorClick);
-  connect(btnNext, &QToolButton::clicked, this, &TfrmGoodsEdit::btnNextClick);
-  connect(btnLast, &QToolButton::clicked, this, &TfrmGoodsEdit::btnLastClick);
-  connect(btnClose, &QToolButton::clicked, this, &TfrmGoodsEdit::btnCloseClick);
   connect(chkAuto, &QCheckBox::clicked, this, &TfrmGoodsEdit::chkAutoClick);
   connect(cds, &TqyDataSet::afterScroll, this, [this] {
     if (!isEditState())
@@ -254,32 +226,12 @@ void TfrmGoodsEdit::FormShow() {
   loadPictures();
 }
 
-void TfrmGoodsEdit::SetDefault() {
-  setEditState(false);
-  setWindowTitle(QStringLiteral("查看商品资料"));
-  for (QToolButton *b : {btnNew, btnEdit, btnCopy, btnDelete, btnFirst, btnPrior, btnNext, btnLast, btnClose})
-    b->setEnabled(true);
-  btnSave->setEnabled(false);
-  btnCancel->setEnabled(false);
-  btnPrint->setEnabled(btnPrint->menu() != nullptr);
-  chkAuto->setEnabled(true);
-  binder->setReadOnly(true);
-  for (QLineEdit *e : std::as_const(m_numbers))
-    e->setReadOnly(true);
-}
-
-void TfrmGoodsEdit::SetEdit() {
-  setEditState(true);
-  for (QToolButton *b : {btnNew, btnEdit, btnCopy, btnDelete, btnFirst, btnPrior, btnNext, btnLast, btnPrint})
-    b->setEnabled(false);
-  btnSave->setEnabled(true);
-  btnCancel->setEnabled(true);
-  btnClose->setEnabled(true);
-  chkAuto->setEnabled(false);
-  binder->setReadOnly(false);
-  for (QLineEdit *e : std::as_const(m_numbers))
-    e->setReadOnly(false);
-  edtType->setReadOnly(true); // chosen through the tree only
+void TfrmGoodsEdit::stateSet() {
+  // "自动" may be changed only between edits; the code is typed only
+  // without it, and never once stored.
+  chkAuto->setEnabled(!isEditState());
+  if (!isEditState())
+    return;
   edtCode->setReadOnly(chkAuto->isChecked() || EditMode == 2);
   if (EditMode == 2)
     edtName->setReadOnly(!m_nameEditable);
@@ -326,17 +278,17 @@ void TfrmGoodsEdit::doEdit() {
 }
 
 void TfrmGoodsEdit::btnNewClick() {
-  if (granted(QStringLiteral("S03B01B02")))
+  if (granted(codes().add))
     doNew();
 }
 
 void TfrmGoodsEdit::btnEditClick() {
-  if (granted(QStringLiteral("S03B01B03")))
+  if (granted(codes().edit))
     doEdit();
 }
 
 void TfrmGoodsEdit::btnCopyClick() {
-  if (!granted(QStringLiteral("S03B01B04")) || !cds->isActive() || cds->isEmpty())
+  if (!granted(codes().copy) || !cds->isActive() || cds->isEmpty())
     return;
   // Exactly these fields go over; the bar code, texts 13-18, the
   // description, the pictures and the attachments do not.
@@ -396,126 +348,37 @@ bool TfrmGoodsEdit::btnSaveClick() {
   QHash<QString, double> numbers;
   if (!readNumbers(&numbers))
     return false;
+  const QString duplicate = QStringLiteral("商品编号不能重复！");
+  if (EditMode == 1) {
+    bool exists = true;
+    if (!qyRunAction([&] { exists = RecordExists(kTable, QStringLiteral("GoodsCode"), code); }))
+      return false;
+    if (exists) {
+      qyInfo(duplicate);
+      return false;
+    }
+  }
   if (code != textOf(QStringLiteral("GoodsCode")))
     cds->setValue(QStringLiteral("GoodsCode"), code);
-
-  const QStringList cols = insertColumns();
   auto valueOf = [&](const QString &c) -> QVariant {
     if (numbers.contains(c))
       return numbers.value(c);
     return textOf(c);
   };
   auto picture = [this](int n) { return m_pictures[n].isEmpty() ? QVariant() : QVariant(m_pictures[n]); };
-  const QString duplicate = QStringLiteral("商品编号不能重复！");
-  QVariant newKey;
-  bool refused = false;
-  const bool ok = qyRunAction([&] {
-    if (EditMode == 1 && RecordExists(kTable, QStringLiteral("GoodsCode"), code)) {
-      refused = true;
-      return;
-    }
-    QSqlDatabase db = TfrmDM::connection();
-    const TqyDialect &dialect = TqyDialect::forDatabase(db);
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
-    QVariantList params;
-    if (EditMode == 1) {
-      for (const QString &c : cols)
-        params << dialect.toDb(valueOf(c));
-      const QString sql = QStringLiteral("insert into TGoods (%1) values (%2)")
-                              .arg(cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-      if (!dialect.insertReturning(db, sql, params, QStringLiteral("GoodsID"), &newKey, &err)) {
-        if (dialect.isUniqueViolation(err)) { // another desk stored the code meanwhile
-          refused = true;
-          return;
-        }
-        throw TqyDbError(err);
-      }
-    } else {
-      QStringList sets;
-      for (const QString &c : cols)
-        if (c.compare(QLatin1String("GoodsCode"), Qt::CaseInsensitive) != 0) {
-          sets << c + QStringLiteral("=?");
-          params << valueOf(c);
-        }
-      params << code;
-      TqyQuery q;
-      q.execOrThrow(QStringLiteral("update TGoods set %1 where GoodsCode=?").arg(sets.join(QLatin1Char(','))), params);
-      if (q.numRowsAffected() == 0)
-        throw TqyDbError(QStringLiteral("该商品已被其他用户删除，未能保存。"));
-    }
-    if (m_dbPictures)
-      TqyQuery().execOrThrow(QStringLiteral("update TGoods set GImage01=?,GImage02=? where GoodsCode=?"),
-                             {picture(0), picture(1), code});
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
-  });
-  if (refused) {
-    qyInfo(duplicate);
-    return false;
-  }
-  if (!ok)
-    return false; // the row keeps what was typed, still in the edit state
-  // Keep the row in the list as stored, without reading the list again.
-  for (auto it = numbers.constBegin(); it != numbers.constEnd(); ++it)
-    cds->setValue(it.key(), it.value());
-  if (EditMode == 1 && newKey.isValid())
-    cds->setValue(QStringLiteral("GoodsID"), newKey);
-  cds->post();
-  cds->mergeChangeLog();
-  EditMode = 0;
-  SetDefault();
-  loadNumbers();
-  Q_EMIT listRowsChanged();
-  return true;
-}
-
-void TfrmGoodsEdit::btnCancelClick() {
-  if (cds->isEditing())
-    cds->cancel();
-  EditMode = 0;
-  SetDefault();
-  loadNumbers();
-  loadPictures();
+  return saveRow(kTable, QStringLiteral("GoodsID"), QStringLiteral("GoodsCode"), insertColumns(), valueOf, numbers,
+                 duplicate, [&] {
+                   // Pictures kept in the database go with the row.
+                   if (m_dbPictures)
+                     TqyQuery().execOrThrow(QStringLiteral("update TGoods set GImage01=?,GImage02=? where GoodsCode=?"),
+                                            {picture(0), picture(1), code});
+                 });
 }
 
 void TfrmGoodsEdit::btnDeleteClick() {
-  if (!granted(QStringLiteral("S03B01B05")))
-    return;
-  if (!askDelete())
-    return;
-  if (!cds->isActive() || cds->isEmpty()) {
-    qyInfo(QStringLiteral("删除失败或者已经没有记录可删除！"));
-    return;
-  }
-  const QString code = cds->text(QStringLiteral("GoodsCode"));
-  bool used = false;
-  const bool ok = qyRunAction([&] {
-    used = RecordExists(QStringLiteral("TQuos"), QStringLiteral("BillGoodsCode"), code);
-    if (!used)
-      TqyQuery().execOrThrow(QStringLiteral("delete from TGoods where GoodsCode=?"), {code});
-  });
-  if (used) {
-    qyInfo(QStringLiteral("该商品在报价项目或项目构件中已经被引用，不允许删除。"));
-    return;
-  }
-  if (!ok)
-    return;
-  if (!cds->deleteRecord())
-    qyInfo(QStringLiteral("删除失败或者已经没有记录可删除！"));
-  cds->mergeChangeLog();
-  EditMode = 0;
-  SetDefault();
-  Q_EMIT listRowsChanged();
+  deleteRow(kTable, QStringLiteral("GoodsCode"), QStringLiteral("TQuos"), QStringLiteral("BillGoodsCode"),
+            QStringLiteral("该商品在报价项目或项目构件中已经被引用，不允许删除。"));
 }
-
-void TfrmGoodsEdit::btnFirstClick() { cds->first(); }
-void TfrmGoodsEdit::btnPriorClick() { cds->prior(); }
-void TfrmGoodsEdit::btnNextClick() { cds->next(); }
-void TfrmGoodsEdit::btnLastClick() { cds->last(); }
-void TfrmGoodsEdit::btnCloseClick() { close(); }
 
 // --- pictures ---------------------------------------------------------------
 

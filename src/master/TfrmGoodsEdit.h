@@ -16,8 +16,6 @@ public:
   // Edits the current row of `list` (the goods list's data set).
   TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent = nullptr);
 
-  QToolButton *btnNew, *btnEdit, *btnCopy, *btnDelete, *btnSave, *btnCancel, *btnFirst, *btnPrior, *btnNext,
-      *btnLast, *btnPrint, *btnClose;
   QCheckBox *chkAuto;
   QTabWidget *pgcGoods;
   QLineEdit *edtCode, *edtName, *edtType;
@@ -44,12 +42,6 @@ public Q_SLOTS:
   void btnCopyClick();
   void btnDeleteClick();
   bool btnSaveClick();
-  void btnCancelClick();
-  void btnFirstClick();
-  void btnPriorClick();
-  void btnNextClick();
-  void btnLastClick();
-  void btnCloseClick();
   void chkAutoClick();
   // Pictures.
   void RefreshPictures();
@@ -62,10 +54,11 @@ protected:
   void showEvent(QShowEvent *e) override;
   bool eventFilter(QObject *o, QEvent *e) override;
   void typeChosen(const QString &code, const QString &name) override;
+  QString viewCaption() const override { return QStringLiteral("查看商品资料"); }
+  void stateSet() override;
+  void rowRestored() override { loadPictures(); }
 
 private:
-  void SetDefault();
-  void SetEdit();
   void doNew();
   void doEdit();
   void loadPictures();

@@ -1,5 +1,6 @@
 #include "TqyMasterEditor.h"
 
+#include "TfrmDM.h"
 #include "TqyBinder.h"
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
@@ -7,31 +8,71 @@
 #include "TqyQuery.h"
 #include "TqyTV.h"
 #include "TqyTips.h"
+#include "TqyTransaction.h"
 #include "qyAuthority.h"
+#include "qySql.h"
 #include "qyToolButtons.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 TqyMasterEditor::TqyMasterEditor(TqyDataSet *list, int editMode, QWidget *parent)
     : QDialog(parent), EditMode(editMode), cds(list) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
   binder = new TqyBinder(cds, this);
   tips = new TqyTips(this);
   tips->setInterval(8000);
   lblTips = qyTipsLabel(this);
   connect(tips, &TqyTips::tipChanged, lblTips, &QLabel::setText);
   connect(cds, &TqyDataSet::afterScroll, this, &TqyMasterEditor::loadNumbers);
+}
+
+QVBoxLayout *TqyMasterEditor::createToolBar(bool withCopy, QHBoxLayout **bar) {
+  QVBoxLayout *main = qyToolWindow(this, bar);
+  QHBoxLayout *b = *bar;
+  btnNew = qyToolButton(b, QStringLiteral("新建 &N"), QStyle::SP_FileIcon);
+  btnEdit = qyToolButton(b, QStringLiteral("编辑 &E"), QStyle::SP_FileDialogDetailedView);
+  if (withCopy)
+    btnCopy = qyToolButton(b, QStringLiteral("复制 &C"), QStyle::SP_FileLinkIcon);
+  btnDelete = qyToolButton(b, QStringLiteral("删除 &D"), QStyle::SP_TrashIcon);
+  btnSave = qyToolButton(b, QStringLiteral("保存 &S"), QStyle::SP_DialogSaveButton);
+  btnCancel = qyToolButton(b, QStringLiteral("取消 &C"), QStyle::SP_DialogCancelButton);
+  btnFirst = qyToolButton(b, QStringLiteral("首项 &F"), QStyle::SP_MediaSkipBackward);
+  btnPrior = qyToolButton(b, QStringLiteral("前项 &P"), QStyle::SP_MediaSeekBackward);
+  btnNext = qyToolButton(b, QStringLiteral("后项 &X"), QStyle::SP_MediaSeekForward);
+  btnLast = qyToolButton(b, QStringLiteral("末项 &L"), QStyle::SP_MediaSkipForward);
+  btnPrint = qyToolButton(b, QStringLiteral("打印 &P"), QStyle::SP_DialogApplyButton);
+  btnPrint->setPopupMode(QToolButton::InstantPopup);
+  btnClose = qyToolButton(b, QStringLiteral("关闭 &Q"), QStyle::SP_DialogCloseButton);
+  b->addStretch();
+  connect(btnCancel, &QToolButton::clicked, this, &TqyMasterEditor::btnCancelClick);
+  connect(btnFirst, &QToolButton::clicked, this, &TqyMasterEditor::btnFirstClick);
+  connect(btnPrior, &QToolButton::clicked, this, &TqyMasterEditor::btnPriorClick);
+  connect(btnNext, &QToolButton::clicked, this, &TqyMasterEditor::btnNextClick);
+  connect(btnLast, &QToolButton::clicked, this, &TqyMasterEditor::btnLastClick);
+  connect(btnClose, &QToolButton::clicked, this, &TqyMasterEditor::btnCloseClick);
+  return main;
+}
+
+QGridLayout *TqyMasterEditor::formGrid(QWidget *page, int pairs) {
+  auto *g = new QGridLayout(page);
+  g->setHorizontalSpacing(6);
+  g->setVerticalSpacing(7);
+  g->setContentsMargins(10, 10, 10, 10);
+  for (int c = 0; c < pairs; ++c)
+    g->setColumnStretch(c * 2 + 1, 1);
+  return g;
 }
 
 QWidget *TqyMasterEditor::box(const QString &field) const { return m_boxes.value(field.toLower()); }
@@ -133,13 +174,28 @@ QString TqyMasterEditor::textOf(const QString &field) const {
   return s.isNull() ? QStringLiteral("") : s;
 }
 
-void TqyMasterEditor::setTypeBox(QLineEdit *box, const QString &group, const QSize &size) {
+// --- the type box --------------------------------------------------------------
+
+void TqyMasterEditor::setTypeBox(QLineEdit *box, const QString &group, const QSize &size, bool onEntry) {
   m_typeBox = box;
   m_typeGroup = group;
   m_typeSize = size;
-  QAction *drop = box->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+  QAction *drop = box->addAction(style()->standardIcon(QStyle::SP_TitleBarUnshadeButton), QLineEdit::TrailingPosition);
   drop->setToolTip(QStringLiteral("选择类别"));
   connect(drop, &QAction::triggered, this, &TqyMasterEditor::dropDownTypes);
+  if (onEntry)
+    box->installEventFilter(this);
+}
+
+bool TqyMasterEditor::eventFilter(QObject *o, QEvent *e) {
+  // Entering the type box by key or mouse drops the tree down (not the
+  // focus coming back when the tree closes).
+  if (o == m_typeBox && e->type() == QEvent::FocusIn) {
+    const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+    if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)
+      QMetaObject::invokeMethod(this, &TqyMasterEditor::dropDownTypes, Qt::QueuedConnection);
+  }
+  return QDialog::eventFilter(o, e);
 }
 
 void TqyMasterEditor::dropDownTypes() {
@@ -158,6 +214,7 @@ void TqyMasterEditor::dropDownTypes() {
   }
   if (!qyRunAction([this] { m_tv->TvCreate(m_typeTree, m_typeGroup); }))
     return;
+  m_typeTree->expandAll();
   m_typePanel->resize(m_typeSize);
   m_typePanel->move(m_typeBox->mapToGlobal(QPoint(0, m_typeBox->height())));
   m_typePanel->show();
@@ -167,17 +224,170 @@ void TqyMasterEditor::dropDownTypes() {
 void TqyMasterEditor::tvTypeDblClick(QTreeWidgetItem *item) {
   if (!item || !m_editState)
     return;
-  const QString code = TqyTV::nodeCode(item);
   const QString text = item->text(0);
   const int dash = text.indexOf(QLatin1Char('-'));
-  typeChosen(code, dash < 0 ? QString() : text.mid(dash + 1));
+  typeChosen(TqyTV::nodeCode(item), dash < 0 ? QString() : text.mid(dash + 1));
   if (m_typePanel)
     m_typePanel->hide();
+}
+
+// --- states --------------------------------------------------------------------
+
+void TqyMasterEditor::SetDefault() {
+  m_editState = false;
+  setWindowTitle(viewCaption());
+  for (QToolButton *b : {btnNew, btnEdit, btnCopy, btnDelete, btnFirst, btnPrior, btnNext, btnLast, btnClose})
+    if (b)
+      b->setEnabled(true);
+  btnSave->setEnabled(false);
+  btnCancel->setEnabled(false);
+  // Printing also needs its (silent) permission.
+  bool canPrint = false;
+  qyRunAction([&] { canPrint = btnPrint->menu() && (m_codes.print.isEmpty() || !qyCheckAuthority(m_codes.print, false)); });
+  btnPrint->setEnabled(canPrint);
+  binder->setReadOnly(true);
+  for (QLineEdit *e : std::as_const(m_numbers))
+    e->setReadOnly(true);
+  stateSet();
+}
+
+void TqyMasterEditor::SetEdit() {
+  m_editState = true;
+  for (QToolButton *b : {btnNew, btnEdit, btnCopy, btnDelete, btnFirst, btnPrior, btnNext, btnLast, btnPrint})
+    if (b)
+      b->setEnabled(false);
+  btnSave->setEnabled(true);
+  btnCancel->setEnabled(true);
+  btnClose->setEnabled(true);
+  binder->setReadOnly(false);
+  for (QLineEdit *e : std::as_const(m_numbers))
+    e->setReadOnly(false);
+  if (m_typeBox)
+    m_typeBox->setReadOnly(true); // chosen through the tree only
+  stateSet();
+}
+
+void TqyMasterEditor::btnCancelClick() {
+  if (cds->isEditing())
+    cds->cancel();
+  EditMode = 0;
+  SetDefault();
+  loadNumbers();
+  rowRestored();
+}
+
+void TqyMasterEditor::btnFirstClick() { cds->first(); }
+void TqyMasterEditor::btnPriorClick() { cds->prior(); }
+void TqyMasterEditor::btnNextClick() { cds->next(); }
+void TqyMasterEditor::btnLastClick() { cds->last(); }
+void TqyMasterEditor::btnCloseClick() { close(); }
+
+// --- writing -------------------------------------------------------------------
+
+bool TqyMasterEditor::saveRow(const QString &table, const QString &keyField, const QString &codeField,
+                              const QStringList &columns, const std::function<QVariant(const QString &)> &valueOf,
+                              const QHash<QString, double> &numbers, const QString &duplicateText,
+                              const std::function<void()> &more) {
+  const QVariant code = valueOf(codeField);
+  QVariant newKey;
+  bool duplicate = false;
+  const bool ok = qyRunAction([&] {
+    QSqlDatabase db = TfrmDM::connection();
+    const TqyDialect &dialect = TqyDialect::forDatabase(db);
+    TqyTransaction tx;
+    QString err;
+    if (!tx.begin(&err))
+      throw TqyDbError(err);
+    QVariantList params;
+    if (EditMode == 1) {
+      for (const QString &c : columns)
+        params << dialect.toDb(valueOf(c));
+      const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                              .arg(table, columns.join(QLatin1Char(',')),
+                                   QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+      if (!dialect.insertReturning(db, sql, params, keyField, &newKey, &err)) {
+        if (dialect.isUniqueViolation(err)) { // another desk stored the code meanwhile
+          duplicate = true;
+          return;
+        }
+        throw TqyDbError(err);
+      }
+    } else {
+      QStringList sets;
+      for (const QString &c : columns)
+        if (c.compare(codeField, Qt::CaseInsensitive) != 0) {
+          sets << c + QStringLiteral("=?");
+          params << valueOf(c);
+        }
+      params << code;
+      TqyQuery q;
+      q.execOrThrow(QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(QLatin1Char(',')), codeField),
+                    params);
+      if (q.numRowsAffected() == 0)
+        throw TqyDbError(QStringLiteral("该记录已被其他用户删除，未能保存。"));
+    }
+    if (more)
+      more();
+    if (!tx.commit(&err))
+      throw TqyDbError(err);
+  });
+  if (duplicate) {
+    qyInfo(duplicateText);
+    return false;
+  }
+  if (!ok)
+    return false; // the row keeps what was typed, still in the edit state
+  // Keep the row in the list as stored, without reading the list again.
+  for (auto it = numbers.constBegin(); it != numbers.constEnd(); ++it)
+    cds->setValue(it.key(), it.value());
+  if (EditMode == 1 && newKey.isValid())
+    cds->setValue(keyField, newKey);
+  cds->post();
+  cds->mergeChangeLog();
+  EditMode = 0;
+  SetDefault();
+  loadNumbers();
+  Q_EMIT listRowsChanged();
+  return true;
+}
+
+bool TqyMasterEditor::deleteRow(const QString &table, const QString &codeField, const QString &usedTable,
+                                const QString &usedField, const QString &usedText) {
+  if (!granted(m_codes.remove) || !askDelete())
+    return false;
+  if (!cds->isActive() || cds->isEmpty()) {
+    qyInfo(QStringLiteral("删除失败或者已经没有记录可删除！"));
+    return false;
+  }
+  const QString code = cds->text(codeField);
+  bool used = false;
+  const bool ok = qyRunAction([&] {
+    used = RecordExists(usedTable, usedField, code);
+    if (!used)
+      TqyQuery().execOrThrow(QStringLiteral("delete from %1 where %2=?").arg(table, codeField), {code});
+  });
+  if (used) {
+    qyInfo(usedText);
+    return false;
+  }
+  if (!ok)
+    return false;
+  if (cds->isEditing())
+    cds->cancel();
+  if (!cds->deleteRecord())
+    qyInfo(QStringLiteral("删除失败或者已经没有记录可删除！"));
+  cds->mergeChangeLog();
+  EditMode = 0;
+  SetDefault();
+  Q_EMIT listRowsChanged();
+  return true;
 }
 
 bool TqyMasterEditor::askDelete() { return qyAsk(QStringLiteral("删除操作不可恢复，您确定要删除当前记录吗？")); }
 
 bool TqyMasterEditor::granted(const QString &code) {
+  if (code.isEmpty())
+    return true;
   bool denied = true;
   qyRunAction([&] { denied = qyCheckAuthority(code, true); });
   return !denied;

@@ -3,8 +3,8 @@
 // edits the current row of its list window's data set directly (moves in the
 // editor move the list), boxes bound to the row's fields, number boxes that
 // are parsed before anything is written, a type tree dropped down under the
-// type box, and the view / edit states with EditMode 0 (view), 1 (new) and
-// 2 (edit).
+// type box, the tool bar with the view / edit states, and EditMode 0 (view),
+// 1 (new) and 2 (edit).
 //
 // The editor writes its row itself with explicit statements in one
 // transaction and then keeps the row in the list as edited, without reading
@@ -14,20 +14,28 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QComboBox;
 class QFrame;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 class TqyBinder;
 class TqyDataSet;
 class TqyTV;
 class TqyTips;
+
+// The permission codes of an editor.
+struct TqyEditorCodes {
+  QString add, edit, copy, remove, print;
+};
 
 class TqyMasterEditor : public QDialog {
   Q_OBJECT
@@ -39,6 +47,9 @@ public:
   TqyBinder *binder;
   TqyTips *tips;
   QLabel *lblTips;
+  // The tool bar; btnCopy only where the editor copies.
+  QToolButton *btnNew, *btnEdit, *btnCopy = nullptr, *btnDelete, *btnSave, *btnCancel, *btnFirst, *btnPrior,
+      *btnNext, *btnLast, *btnPrint, *btnClose;
 
   bool isEditState() const { return m_editState; }
   // The box bound to a field (text, combo, memo or number box).
@@ -49,10 +60,6 @@ public:
   // The type tree dropped down under the type box (created on first use).
   QFrame *typePanel() const { return m_typePanel; }
   QTreeWidget *typeTree() const { return m_typeTree; }
-  // The drop-down button of the type box (edit state only).
-  void dropDownTypes();
-  // A double-click on a type of the dropped-down tree.
-  void tvTypeDblClick(QTreeWidgetItem *item);
 
   // Number text typed by the user: grouping accepted, empty gives 0; false
   // when it is not a number.
@@ -60,18 +67,36 @@ public:
   // The display format of prices and quantities, "0.##".
   static QString formatNumber(const QVariant &v);
 
+public Q_SLOTS:
+  // The drop-down button of the type box (edit state only).
+  void dropDownTypes();
+  // A double-click on a type of the dropped-down tree.
+  void tvTypeDblClick(QTreeWidgetItem *item);
+  void btnCancelClick();
+  void btnFirstClick();
+  void btnPriorClick();
+  void btnNextClick();
+  void btnLastClick();
+  void btnCloseClick();
+
 Q_SIGNALS:
   // Rows were added to or removed from the list (its count label changes).
   void listRowsChanged();
 
 protected:
-  // --- building the pages -------------------------------------------------------
+  // --- building --------------------------------------------------------------------
+  // The window's layout with the tool bar; *bar gets the row for extras.
+  QVBoxLayout *createToolBar(bool withCopy, QHBoxLayout **bar);
   QLineEdit *addText(QGridLayout *g, int row, int col, const QString &caption, const QString &field);
   QComboBox *addCombo(QGridLayout *g, int row, int col, const QString &caption, const QString &field);
   QLineEdit *addNumber(QGridLayout *g, int row, int col, const QString &caption, const QString &field);
   QPlainTextEdit *addMemo(const QString &field);
   QLabel *caption(const QString &text);
+  static QGridLayout *formGrid(QWidget *page, int pairs);
+  void setCodes(const TqyEditorCodes &c) { m_codes = c; }
+  const TqyEditorCodes &codes() const { return m_codes; }
 
+  // --- values -----------------------------------------------------------------------
   // Shows the number fields of the current row in their boxes.
   void loadNumbers();
   // Reads every number box; on a box that holds no number shows which one
@@ -80,13 +105,38 @@ protected:
   // A text field of the row as written: never null (an empty box is "").
   QString textOf(const QString &field) const;
 
+  // --- the type box -----------------------------------------------------------------
   // The type box with its drop-down button; the tree of `group` drops down
-  // under it, `size` big, in the edit state only.
-  void setTypeBox(QLineEdit *box, const QString &group, const QSize &size);
+  // under it, `size` big, in the edit state only; with `onEntry` also when
+  // the box is entered.
+  void setTypeBox(QLineEdit *box, const QString &group, const QSize &size, bool onEntry = false);
   virtual void typeChosen(const QString &code, const QString &name) = 0;
 
-  // State helpers.
-  void setEditState(bool editing) { m_editState = editing; }
+  // --- states -----------------------------------------------------------------------
+  // View state: the browsing buttons on, save and cancel off, boxes read-only.
+  void SetDefault();
+  // Edit state: the reverse; the type box stays read-only.
+  void SetEdit();
+  virtual QString viewCaption() const = 0;
+  // Called when the state changes.
+  virtual void stateSet() {}
+  // Called after "取消" restored the row.
+  virtual void rowRestored() {}
+
+  // --- writing ----------------------------------------------------------------------
+  // Stores the row: insert (EditMode 1) of `columns` or update (EditMode 2)
+  // of the columns but `codeField`, whose value identifies the row; values
+  // from `valueOf`. `more` runs in the same transaction afterwards. On
+  // success the row stays in the list as stored (numbers, the new key of
+  // `keyField`), view state, EditMode 0. A unique index refusing the code
+  // shows `duplicateText`. False (edit state kept) on any refusal or error.
+  bool saveRow(const QString &table, const QString &keyField, const QString &codeField, const QStringList &columns,
+               const std::function<QVariant(const QString &)> &valueOf, const QHash<QString, double> &numbers,
+               const QString &duplicateText, const std::function<void()> &more = {});
+  // Deletes the current row after the permission test and the question,
+  // unless `usedTable`.`usedField` holds its code (then `usedText`).
+  bool deleteRow(const QString &table, const QString &codeField, const QString &usedTable, const QString &usedField,
+                 const QString &usedText);
   // The delete question of every window; true on OK.
   static bool askDelete();
   // Permission test with message; true when granted.
@@ -94,6 +144,7 @@ protected:
 
   void closeEvent(QCloseEvent *e) override;
   void reject() override;
+  bool eventFilter(QObject *o, QEvent *e) override;
 
   QHash<QString, QWidget *> m_boxes;     // lower-case field -> box
   QHash<QString, QLineEdit *> m_numbers; // lower-case field -> number box
@@ -101,6 +152,7 @@ protected:
   QHash<QLineEdit *, QString> m_numberCaptions;
 
 private:
+  TqyEditorCodes m_codes;
   QLineEdit *m_typeBox = nullptr;
   QString m_typeGroup;
   QSize m_typeSize;
