@@ -1,27 +1,29 @@
 // Brevio: start-up.
-#include "TfrmDM.h"
 #include "TqyWidgetDialogs.h"
+#include "qyShellWindows.h"
+#include "qyStartup.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brevio"));
+  // The windows end the program themselves: closing the login window or the
+  // main window.
+  QApplication::setQuitOnLastWindowClosed(false);
   TqyWidgetDialogs dialogs;
   TqyDialogs::install(&dialogs);
-  TfrmDM dm(TfrmDM::defaultDataRoot());
+  registerAllWindows();
+
+  TqyShell shell;
   QString error;
-  if (!dm.ensureProfileStore(&error) || !dm.loadApps(&error)) {
+  if (!qyStartBrevio(&shell, TfrmDM::defaultDataRoot(), 2000, &error)) {
     qyError(error);
     return 1;
   }
-  QApplication::setApplicationDisplayName(dm.AppTitle);
-  QList<TqyProfile> profiles = dm.profiles(&error);
-  if (profiles.isEmpty() || !dm.openProfile(profiles.first().code, dm.LastUser, QString(), &error)) {
-    qyError(error.isEmpty() ? QStringLiteral("没有可用的连接。") : error);
-    return 1;
-  }
-  qyInfo(QStringLiteral("数据库已就绪：%1").arg(dm.DataPath));
-  return 0;
+  QObject::connect(shell.login.get(), &TfrmLogin::cancelled, &app, &QApplication::quit);
+  QObject::connect(shell.main.get(), &TfrmMain::closed, &app, &QApplication::quit);
+  const int rc = app.exec();
+  TqyDialogs::install(nullptr);
+  return rc;
 }

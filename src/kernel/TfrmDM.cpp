@@ -397,6 +397,35 @@ bool TfrmDM::openProfile(const QString &code, const QString &typedUser, const QS
   }
 }
 
+bool TfrmDM::withDatabase(const TqyProfile &p, const QString &password, const std::function<bool(QSqlDatabase &)> &fn,
+                          QString *error) const {
+  const QString name = QStringLiteral("private-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  bool ok = false;
+  switch (p.kind()) {
+  case TqyDialect::SQLite: {
+    const QString path = localDatabasePath(p.database, error);
+    ok = !path.isEmpty() && openLocalOn(name, path, error);
+    break;
+  }
+  case TqyDialect::PostgreSQL:
+    ok = openServerOn(name, p.server, p.database, p.user, password, error);
+    break;
+  default:
+    if (error)
+      *error = QStringLiteral("连接“%1”的链接方式无效：%2").arg(p.code, p.mode);
+    break;
+  }
+  if (ok) {
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    ok = fn(db);
+    if (!ok && error && error->isEmpty())
+      *error = db.lastError().text();
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return ok;
+}
+
 bool TfrmDM::testSqlite(const QString &fileName, QString *error) const {
   QString path = localDatabasePath(fileName, error);
   if (path.isEmpty())

@@ -80,6 +80,12 @@ public:
   void closeDatabase();
   bool isOpen() const;
 
+  // Runs `fn` on a private connection to the database of profile `p`
+  // (`password`: the server password); nothing else changes. False when the
+  // database cannot be opened or `fn` returns false.
+  bool withDatabase(const TqyProfile &p, const QString &password, const std::function<bool(QSqlDatabase &)> &fn,
+                    QString *error) const;
+
   // Tests a profile's settings on a private connection (nothing changes).
   bool testSqlite(const QString &fileName, QString *error) const;
   bool testPostgres(const QString &server, const QString &database, const QString &user, const QString &password,

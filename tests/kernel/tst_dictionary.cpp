@@ -141,8 +141,7 @@ private Q_SLOTS:
   void showDictionaryCaption() {
     QCOMPARE(qyDictionaryCaption("货物寄送管理", "寄送单位"), QStringLiteral("货物寄送管理 - [寄送单位]"));
     registerDictionaryWindows();
-    for (const char *n : {"TfrmBillSet", "TfrmType:商品", "TfrmType:客户", "TfrmType:供应商", "TfrmType:壳体",
-                          "TfrmOther:部门资料", "TfrmOther:商品单位", "TfrmOther:客户等级"})
+    for (const char *n : {"TfrmBillSet", "ShowDictionary", "ShowTypeWindow"})
       QVERIFY2(TqyModuleRegistry::has(QString::fromUtf8(n)), n);
     // The registered dictionary entry opens the dictionary with its caption.
     QString caption, type;
@@ -161,7 +160,8 @@ private Q_SLOTS:
         w->close();
     });
     guard.start(5000);
-    TqyModuleRegistry::dialog("TfrmOther:部门资料")(nullptr);
+    // As the main window's menu entry runs it: the dictionary and its caption.
+    TqyModuleRegistry::command("ShowDictionary")(nullptr, {QStringLiteral("部门资料"), QStringLiteral("企业资料管理 - [部门资料]")});
     QCOMPARE(caption, QStringLiteral("企业资料管理 - [部门资料]"));
     QCOMPARE(type, QStringLiteral("部门资料"));
   }

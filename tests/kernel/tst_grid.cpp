@@ -262,6 +262,7 @@ private Q_SLOTS:
     QCOMPARE(ds.recordCount(), 0);
     g.setColumnFilterText(comp, QStringLiteral("顺"));
     QCOMPARE(ds.recordCount(), 4);
+    shot(&g, QStringLiteral("grid-filtered.png"));
     // The data set's own filter and the grid's are both kept.
     ds.setFilter([](const TqyDataSet &d, int src) { return d.sourceValue(src, d.fieldIndex("SendNumber")).toInt() > 5; });
     QCOMPARE(ds.recordCount(), 2);

@@ -466,8 +466,15 @@ TqyDBGrid::TqyDBGrid(QWidget *parent) : QTableView(parent) {
 }
 
 TqyDBGrid::~TqyDBGrid() {
-  if (m_ds)
+  if (m_ds) {
     m_ds->setNamedFilter(QStringLiteral("grid:%1").arg(quintptr(this)), nullptr);
+    disconnect(m_ds, nullptr, this, nullptr);
+  }
+  // The views outlive this body (the base classes go later and hide their
+  // headers); they must not ask the model about columns that are gone.
+  if (m_frozen)
+    m_frozen->setModel(nullptr);
+  setModel(nullptr);
 }
 
 QWidget *TqyDBGrid::footerWidget() const { return m_footer; }

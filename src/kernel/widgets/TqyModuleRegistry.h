@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 class QWidget;
@@ -20,11 +21,17 @@ public:
   using TabFactory = std::function<QWidget *(QWidget *parent)>;
   // A modal entry (settings, dictionaries, administration): opens and runs it.
   using DialogRunner = std::function<void(QWidget *parent)>;
+  // An entry that takes its arguments from the main window's entry row (a
+  // dictionary name and caption, a type group, a grid number), registered
+  // under a routine name such as "ShowDictionary".
+  using CommandRunner = std::function<void(QWidget *parent, const QVariantList &args)>;
 
   static void registerTab(const QString &className, TabFactory f);
   static void registerDialog(const QString &className, DialogRunner f);
+  static void registerCommand(const QString &name, CommandRunner f);
   static TabFactory tab(const QString &className);
   static DialogRunner dialog(const QString &className);
+  static CommandRunner command(const QString &name);
   static bool has(const QString &className);
   static QStringList names();
 };

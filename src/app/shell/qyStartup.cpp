@@ -1,0 +1,34 @@
+#include "qyStartup.h"
+
+#include "TfrmLogo.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+bool qyStartBrevio(TqyShell *shell, const QString &dataRoot, int splashMs, QString *error) {
+  // The data module object comes first only because the splash finds its
+  // picture through it; it opens nothing yet.
+  shell->dm = std::make_unique<TfrmDM>(dataRoot);
+  std::unique_ptr<TfrmLogo> logo;
+  if (splashMs > 0) {
+    logo = std::make_unique<TfrmLogo>();
+    logo->show();
+    logo->repaint();
+    QEventLoop wait;
+    QTimer::singleShot(splashMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  if (!shell->dm->ensureProfileStore(error))
+    return false;
+  shell->main = std::make_unique<TfrmMain>();
+  if (!shell->dm->loadApps(error))
+    return false;
+  QApplication::setApplicationDisplayName(shell->dm->AppTitle);
+  shell->main->setWindowTitle(shell->dm->AppTitle);
+  shell->login = std::make_unique<TfrmLogin>(shell->main.get());
+  shell->login->show();
+  shell->login->raise();
+  shell->login->activateWindow();
+  return true;
+}

@@ -1,0 +1,49 @@
+#include "qyClientNames.h"
+
+#include "TfrmDM.h"
+#include "TqyQuery.h"
+#include "qyAuthority.h"
+
+#include <QComboBox>
+
+QStringList qyClientNamesLike(const QString &text) {
+  TqyQuery q;
+  const QString like = q.dialect().likeOp();
+  const QString pattern = TqyDialect::containsPattern(text);
+  const QString salesman = TfrmDM::instance() ? TfrmDM::instance()->op.OperatorName : QString();
+  // The restriction codes work the other way round: held means restricted.
+  const bool ownClients = !qyCheckAuthority(QStringLiteral("S03B02B08"), false);
+  const bool ownSuppliers = !qyCheckAuthority(QStringLiteral("S03B03B08"), false);
+  QString sql = QStringLiteral("select ClientName from TClient where (ClientName %1 ? and ClientFlag=?").arg(like);
+  QVariantList params{pattern, QStringLiteral("客户")};
+  if (ownClients) {
+    sql += QStringLiteral(" and ClientSalesman=?");
+    params << salesman;
+  }
+  sql += QStringLiteral(") or (ClientName %1 ? and ClientFlag=?").arg(like);
+  params << pattern << QStringLiteral("供应商");
+  if (ownSuppliers) {
+    sql += QStringLiteral(" and ClientSalesman=?");
+    params << salesman;
+  }
+  sql += QStringLiteral(") order by ClientCode");
+  q.execOrThrow(sql, params);
+  QStringList names;
+  while (q.next())
+    names << q.value(0).toString();
+  return names;
+}
+
+void CompleteClientName(QComboBox *combo) {
+  const QStringList names = qyClientNamesLike(combo->currentText());
+  if (names.size() == 1) {
+    combo->setEditText(names.first());
+    return;
+  }
+  const QString typed = combo->currentText();
+  const QSignalBlocker block(combo);
+  combo->clear();
+  combo->addItems(names);
+  if (combo->isEditable())
+    combo->setEditText(typed);
+}

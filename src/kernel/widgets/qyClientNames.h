@@ -1,0 +1,19 @@
+#pragma once
+// Completing a partner name typed into a combo box (clients and suppliers of
+// TClient). When the operator holds the restriction code S03B02B08 (clients)
+// or S03B03B08 (suppliers), only partners whose ClientSalesman is the
+// operator himself are offered.
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+// Names of the clients and suppliers whose name contains `text`, restricted
+// as above, ordered by partner code. Database errors throw TqyDbError.
+QStringList qyClientNamesLike(const QString &text);
+
+// The combo's text is the search text: exactly one match replaces the text
+// with that name; otherwise the item list becomes the matching names (empty
+// when none).
+void CompleteClientName(QComboBox *combo);
