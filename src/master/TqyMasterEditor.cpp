@@ -83,25 +83,30 @@ QLabel *TqyMasterEditor::caption(const QString &text) {
   return l;
 }
 
-QLineEdit *TqyMasterEditor::addText(QGridLayout *g, int row, int col, const QString &cap, const QString &field) {
+void TqyMasterEditor::placeBox(QGridLayout *g, int row, int col, const QString &cap, const QString &field, QWidget *box,
+                               int span) {
+  box->setObjectName(field);
+  QLabel *l = caption(cap);
+  g->addWidget(l, row, col * 2);
+  g->addWidget(box, row, col * 2 + 1, 1, span * 2 - 1);
+  m_boxes.insert(field.toLower(), box);
+  m_captionLabels.insert(field.toLower(), l);
+}
+
+QLineEdit *TqyMasterEditor::addText(QGridLayout *g, int row, int col, const QString &cap, const QString &field,
+                                    int span) {
   auto *e = new QLineEdit;
-  e->setObjectName(field);
-  g->addWidget(caption(cap), row, col * 2);
-  g->addWidget(e, row, col * 2 + 1);
+  placeBox(g, row, col, cap, field, e, span);
   binder->bind(e, field);
-  m_boxes.insert(field.toLower(), e);
   return e;
 }
 
 QComboBox *TqyMasterEditor::addCombo(QGridLayout *g, int row, int col, const QString &cap, const QString &field) {
   auto *c = new QComboBox;
-  c->setObjectName(field);
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
-  g->addWidget(caption(cap), row, col * 2);
-  g->addWidget(c, row, col * 2 + 1);
+  placeBox(g, row, col, cap, field, c);
   binder->bind(c, field);
-  m_boxes.insert(field.toLower(), c);
   return c;
 }
 
@@ -109,11 +114,8 @@ QLineEdit *TqyMasterEditor::addNumber(QGridLayout *g, int row, int col, const QS
   // Not bound: the text is parsed on saving, so that letters typed into a
   // number box are refused instead of being stored as nothing.
   auto *e = new QLineEdit;
-  e->setObjectName(field);
   e->setAlignment(Qt::AlignRight);
-  g->addWidget(caption(cap), row, col * 2);
-  g->addWidget(e, row, col * 2 + 1);
-  m_boxes.insert(field.toLower(), e);
+  placeBox(g, row, col, cap, field, e);
   m_numbers.insert(field.toLower(), e);
   m_numberOrder << field;
   m_numberCaptions.insert(e, cap);

@@ -55,6 +55,8 @@ public:
   // The box bound to a field (text, combo, memo or number box).
   QWidget *box(const QString &field) const;
   QLineEdit *numberBox(const QString &field) const { return m_numbers.value(field.toLower()); }
+  // The caption before a field's box.
+  QLabel *captionLabel(const QString &field) const { return m_captionLabels.value(field.toLower()); }
   QStringList numberFields() const { return m_numberOrder; }
 
   // The type tree dropped down under the type box (created on first use).
@@ -87,11 +89,14 @@ protected:
   // --- building --------------------------------------------------------------------
   // The window's layout with the tool bar; *bar gets the row for extras.
   QVBoxLayout *createToolBar(bool withCopy, QHBoxLayout **bar);
-  QLineEdit *addText(QGridLayout *g, int row, int col, const QString &caption, const QString &field);
+  // A caption and its box at pair `col` of `row`, the box spanning `span` pairs.
+  QLineEdit *addText(QGridLayout *g, int row, int col, const QString &caption, const QString &field, int span = 1);
   QComboBox *addCombo(QGridLayout *g, int row, int col, const QString &caption, const QString &field);
   QLineEdit *addNumber(QGridLayout *g, int row, int col, const QString &caption, const QString &field);
   QPlainTextEdit *addMemo(const QString &field);
   QLabel *caption(const QString &text);
+  void placeBox(QGridLayout *g, int row, int col, const QString &caption, const QString &field, QWidget *box,
+                int span = 1);
   static QGridLayout *formGrid(QWidget *page, int pairs);
   void setCodes(const TqyEditorCodes &c) { m_codes = c; }
   const TqyEditorCodes &codes() const { return m_codes; }
@@ -150,6 +155,7 @@ protected:
   QHash<QString, QLineEdit *> m_numbers; // lower-case field -> number box
   QStringList m_numberOrder;
   QHash<QLineEdit *, QString> m_numberCaptions;
+  QHash<QString, QLabel *> m_captionLabels; // lower-case field -> caption
 
 private:
   TqyEditorCodes m_codes;
