@@ -39,6 +39,8 @@ public Q_SLOTS:
   void btnDeleteClick();
   bool btnSaveClick();
   void btnCloseClick();
+  // Esc: closes, dropping what was not saved.
+  void reject() override;
 
 protected:
   QLineEdit *addText(const QString &caption, const QString &field);
@@ -46,7 +48,6 @@ protected:
   void addColumn(const QString &field, const QString &caption, int width);
   void showEvent(QShowEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
-  void reject() override;
   QHBoxLayout *toolBar() const { return m_bar; }
 
 private:

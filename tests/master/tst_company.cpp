@@ -1,5 +1,11 @@
 #include "TfrmAccount.h"
+#include "TfrmBankAccount.h"
 #include "TfrmCompany.h"
+#include "TfrmPostalArea.h"
+#include "TqyDBGrid.h"
+#include "TqyMasterFixture.h"
+#include "TqyModuleRegistry.h"
+#include "qyMasterWindows.h"
 #include "TqyDataSet.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
@@ -7,6 +13,8 @@
 #include "qySql.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +117,102 @@ private Q_SLOTS:
     dlg->answer(TqyDialogs::AnswerOk);
     QVERIFY(w.DeletePicture("CoGZ"));
     QVERIFY(qyScalar("select CoGZ from DicComp").isNull());
+  }
+
+
+  // The bank account window: delete only from the edit state, without a
+  // question, written at once; an empty row can be saved; Esc drops what
+  // was not saved.
+  void bankAccountStates() {
+    master_fixture::loginWith({"S02M04B01", "S02M04B02", "S02M04B03"});
+    TfrmBankAccount w;
+    w.FormShow();
+    QCOMPARE(w.windowTitle(), QStringLiteral("银行账号管理"));
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：0 条"));
+    QStringList captions;
+    for (const TDicGridColumn &c : w.grid->columns())
+      captions << c.Caption;
+    QCOMPARE(captions, QStringList({"类别", "账户", "银行", "账号"}));
+    QVERIFY(w.btnNew->isEnabled() && w.btnEdit->isEnabled());
+    QVERIFY(!w.btnDelete->isEnabled() && !w.btnSave->isEnabled());
+    QVERIFY(qobject_cast<QLineEdit *>(w.box("BaBankAccount"))->isReadOnly());
+
+    // Two empty rows.
+    for (int i = 0; i < 2; ++i) {
+      w.btnNewClick();
+      QVERIFY(w.isEditState());
+      QVERIFY(w.btnSaveClick());
+    }
+    QCOMPARE(qyScalar("select count(*) from TBankAccount").toInt(), 2);
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：2 条"));
+    // Deleting one of two identical rows leaves exactly one.
+    w.btnDeleteClick(); // browse state: nothing
+    QCOMPARE(qyScalar("select count(*) from TBankAccount").toInt(), 2);
+    w.btnEditClick();
+    w.btnDeleteClick();
+    QCOMPARE(dlg->count(), 0); // no question
+    QVERIFY(!w.isEditState());
+    QCOMPARE(qyScalar("select count(*) from TBankAccount").toInt(), 1);
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：1 条"));
+
+    w.btnEditClick();
+    auto *acc = qobject_cast<QLineEdit *>(w.box("BaBankAccount"));
+    acc->setText("基本户'一'");
+    Q_EMIT acc->textEdited(acc->text());
+    qobject_cast<QComboBox *>(w.box("BaType"))->setEditText("基本存款账户");
+    QVERIFY(w.btnSaveClick());
+    QCOMPARE(master_fixture::column("select BaBankAccount || '/' || BaType from TBankAccount"),
+             QStringList{"基本户'一'/基本存款账户"});
+    // Esc after typing writes nothing.
+    w.btnEditClick();
+    acc->setText("不保存");
+    Q_EMIT acc->textEdited(acc->text());
+    w.reject();
+    QCOMPARE(qyScalar("select BaBankAccount from TBankAccount").toString(), QStringLiteral("基本户'一'"));
+
+    // Without the permission nothing happens.
+    master_fixture::loginWith({});
+    TfrmBankAccount w2;
+    w2.FormShow();
+    w2.btnNewClick();
+    QVERIFY(!w2.isEditState());
+    QCOMPARE(w2.cds->recordCount(), 1);
+    QCOMPARE(dlg->lastText(), QStringLiteral("您没有该操作权限，请联系管理员！"));
+  }
+
+  void postalAreaCaptions() {
+    master_fixture::loginWith({"S02M04B01"});
+    TfrmPostalArea w;
+    w.FormShow();
+    QCOMPARE(w.windowTitle(), QStringLiteral("邮件区域管理"));
+    QStringList captions, fields;
+    for (const TDicGridColumn &c : w.grid->columns()) {
+      captions << c.Caption;
+      fields << c.FieldName;
+    }
+    QCOMPARE(captions, QStringList({"省籍", "市籍", "镇区", "邮编", "区号"}));
+    QCOMPARE(fields, QStringList({"PaProvince", "PaCity", "PaTown", "PaAreaCode", "PaZip"}));
+    w.btnNewClick();
+    auto *zip = qobject_cast<QLineEdit *>(w.box("PaAreaCode"));
+    zip->setText("518000");
+    Q_EMIT zip->textEdited(zip->text());
+    QVERIFY(w.btnSaveClick());
+    QCOMPARE(qyScalar("select PaAreaCode from TPostalArea").toString(), QStringLiteral("518000"));
+  }
+
+  // Every window and entry of master data is known to the main window.
+  void registration() {
+    registerMasterWindows();
+    for (const char *n : {"TfrmGoods", "TfrmClient", "TfrmSupplier", "TfrmMergeClientOrSupplier"})
+      QVERIFY2(TqyModuleRegistry::tab(QLatin1String(n)), n);
+    for (const char *n : {"TfrmCompany", "TfrmAccount", "TfrmBankAccount", "TfrmPostalArea"})
+      QVERIFY2(TqyModuleRegistry::dialog(QLatin1String(n)), n);
+    for (const char *n : {"ImportGridData", "TfrmChooseClientOrSupplier"})
+      QVERIFY2(TqyModuleRegistry::command(QLatin1String(n)), n);
+    QWidget host;
+    QWidget *goods = TqyModuleRegistry::tab("TfrmGoods")(&host);
+    QCOMPARE(goods->metaObject()->className(), "TfrmGoods");
+    QCOMPARE(goods->parentWidget(), &host);
   }
 };
 
