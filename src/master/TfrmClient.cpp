@@ -20,7 +20,7 @@ TfrmClient::TfrmClient(const QString &kind, QWidget *parent)
 }
 
 void TfrmClient::build() {
-  const bool sup = kind() != QLatin1String("客户");
+  const bool sup = kind() != QStringLiteral("客户");
   setObjectName(sup ? QStringLiteral("TfrmSupplier") : QStringLiteral("TfrmClient"));
   setWindowTitle(sup ? QStringLiteral("供应商管理") : QStringLiteral("客户管理"));
   setTitle(sup ? QStringLiteral("【供应商明细】") : QStringLiteral("【客户明细表】"));
@@ -54,7 +54,7 @@ void TfrmClient::build() {
 
 void TfrmClient::openEditor(int editMode) {
   std::unique_ptr<TfrmClientEdit> w;
-  if (kind() == QLatin1String("客户"))
+  if (kind() == QStringLiteral("客户"))
     w = std::make_unique<TfrmClientEdit>(cds, editMode, this);
   else
     w = std::make_unique<TfrmSupplierEdit>(cds, editMode, this);

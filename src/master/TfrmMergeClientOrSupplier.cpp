@@ -179,7 +179,7 @@ void TfrmMergeClientOrSupplier::rgKindClick() {
   m_search = new TqyPagedList(cdsClient, TqyPagedList::partners(m_kind));
   cdsClient->close();
   lblCount->clear();
-  qyRunAction([this] { qyDrawDBGridEh(grdClient, m_kind == QLatin1String("供应商") ? 10 : 9); });
+  qyRunAction([this] { qyDrawDBGridEh(grdClient, m_kind == QStringLiteral("供应商") ? 10 : 9); });
 }
 
 void TfrmMergeClientOrSupplier::btnSearchClick() {

@@ -35,7 +35,7 @@ TqyPagedSource TqyPagedList::partners(const QString &kind) {
   s.flagField = QStringLiteral("ClientFlag");
   s.flagValue = kind;
   s.findFields = {QStringLiteral("ClientName")};
-  s.gridID = kind == QLatin1String("供应商") ? 10 : 9;
+  s.gridID = kind == QStringLiteral("供应商") ? 10 : 9;
   return s;
 }
 

@@ -9,7 +9,12 @@
 #include "TqyTestDb.h"
 #include "qyMasterWindows.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
+#include <QToolButton>
+#include "TDicGrid.h"
+#include "TqyDBGrid.h"
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,9 +339,11 @@ private Q_SLOTS:
     QCOMPARE(m->cdsClient->text("ClientCode"), QStringLiteral("C001"));
     QCOMPARE(m->cdsClient->text("TypeName"), QStringLiteral("重点客户"));
     QCOMPARE(m->findChild<QLineEdit *>("ClientCode")->text(), QStringLiteral("C001"));
+    QCOMPARE(m->grdClient->columns().first().Caption, QStringLiteral("客户编号"));
     m->rbSupplier->setChecked(true);
     m->rgKindClick();
     QCOMPARE(m->kind(), QStringLiteral("供应商"));
+    QCOMPARE(m->grdClient->columns().first().Caption, QStringLiteral("供应编号"));
     QVERIFY(!m->cdsClient->isActive() || m->cdsClient->isEmpty());
     m->btnSearchClick();
     QCOMPARE(m->cdsClient->text("ClientCode"), QStringLiteral("S001"));
@@ -351,6 +358,46 @@ private Q_SLOTS:
     m->btnCloseClick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m);
+  }
+
+  void listWindowOfEachKind_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("firstColumn");
+    QTest::addColumn<QString>("firstType");
+    QTest::addColumn<QString>("typeLink");
+    QTest::addColumn<QString>("editorTitle");
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("clients") << "客户" << "【客户明细表】" << "客户编号" << "01-重点客户" << "客户类别" << "查看客户资料" << 45;
+    QTest::newRow("suppliers") << "供应商" << "【供应商明细】" << "供应编号" << "01-原材料供应商" << "供应类别"
+                               << "查看供应商资料" << 90;
+  }
+  void listWindowOfEachKind() {
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, firstColumn);
+    QFETCH(QString, firstType);
+    QFETCH(QString, typeLink);
+    QFETCH(QString, editorTitle);
+    QFETCH(int, pageSize);
+    QVERIFY(SetPacketRec(9, 45));
+    QVERIFY(SetPacketRec(10, 90));
+    showList(kind);
+    QCOMPARE(list->lblTitle->text(), title);
+    QCOMPARE(list->grid->columns().first().Caption, firstColumn);
+    QCOMPARE(list->tvType->topLevelItem(0)->text(0), firstType);
+    QCOMPARE(list->sideLinks.first()->text(), typeLink);
+    QCOMPARE(list->edtPageSize->text(), QString::number(pageSize));
+    QCOMPARE(list->lblCount->text(), QStringLiteral("总记录数：%1条(1页)").arg(kind == "客户" ? 2 : 1));
+    QString caption;
+    QTimer::singleShot(0, [&] {
+      if (QWidget *w = QApplication::activeModalWidget()) {
+        caption = w->windowTitle();
+        w->close();
+      }
+    });
+    list->btnViewClick();
+    QCOMPARE(caption, editorTitle);
   }
 
   void importedPartnersTakeTheirKind() {
