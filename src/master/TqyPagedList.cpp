@@ -117,11 +117,31 @@ void TqyPagedList::FirstPage() {
 QVariant TqyPagedList::keyAt(int position) const {
   QVariantList params;
   const QString w = where(&params);
-  params << qMax(1, position);
+  position = qMax(1, position);
+  // A position in the second half of the rows just counted is reached from
+  // the end: the same row, fewer keys to pass over.
+  if (m_counted && position > m_total / 2 && position <= m_total) {
+    params << m_total - position + 1;
+    return qyScalar(QStringLiteral("select min(k.%2) from (select %1.%2 from %1%3 order by %1.%2 desc limit ?) as k")
+                        .arg(m_src.table, m_src.key, w),
+                    params);
+  }
+  params << position;
   // The last of the first `position` keys: the highest key when fewer rows exist.
   return qyScalar(QStringLiteral("select max(k.%2) from (select %1.%2 from %1%3 order by %1.%2 limit ?) as k")
                       .arg(m_src.table, m_src.key, w),
                   params);
+}
+
+QVariant TqyPagedList::keyAfter(const QVariant &from, int count) const {
+  QVariantList params{from};
+  const QStringList c = conditions(&params);
+  params << qMax(1, count);
+  QString sql = QStringLiteral("select max(k.%2) from (select %1.%2 from %1 where %1.%2>=?").arg(m_src.table, m_src.key);
+  for (const QString &x : c)
+    sql += QStringLiteral(" and ") + x;
+  sql += QStringLiteral(" order by %1.%2 limit ?) as k").arg(m_src.table, m_src.key);
+  return qyScalar(sql, params);
 }
 
 QVariant TqyPagedList::lastKey() const {
@@ -143,7 +163,8 @@ void TqyPagedList::loadRange(const QVariant &from, const QVariant &to) {
 
 void TqyPagedList::resolve(int start, int end, bool toLast) {
   const QVariant from = keyAt(start);
-  const QVariant to = toLast ? lastKey() : keyAt(end);
+  // The end key follows from the start key: the (end - start + 1)th key from it.
+  const QVariant to = from.isNull() ? QVariant() : toLast ? lastKey() : keyAfter(from, end - start + 1);
   // Rows removed by another desk since the count: nothing left to range
   // over, so the first page (which may be empty) is the correct answer.
   if (from.isNull() || to.isNull()) {

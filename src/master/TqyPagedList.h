@@ -83,6 +83,8 @@ public:
   // when there are fewer rows; null when there is none.
   QVariant keyAt(int position) const;
   QVariant lastKey() const;
+  // The key `count` rows on from the key `from` (itself the first).
+  QVariant keyAfter(const QVariant &from, int count) const;
   // Loads the rows whose keys lie between the two keys.
   void loadRange(const QVariant &from, const QVariant &to);
 
