@@ -3,10 +3,12 @@
 //   brevio-admin init  <database>          a new database from the template
 //   brevio-admin copy  <from> <to>         every table's rows, in one transaction
 //   brevio-admin check <database>          integrity and tables of a database
+//   brevio-admin render <template> <out>   a report template to PDF or PNG (AdminRender.h)
 //
 // <database> is a local file (path, optionally written sqlite:<path>) or a
 // server database written postgresql://user@host[:port]/name. The server
 // password is read from PGPASSWORD or asked for on the terminal.
+#include "AdminRender.h"
 #include "TfrmDM.h"
 #include "TqyDatabaseBuilder.h"
 #include "TqyDialect.h"
@@ -314,6 +316,7 @@ void usage() {
                        "  brevio-admin init  <database>\n"
                        "  brevio-admin copy  <from> <to>\n"
                        "  brevio-admin check <database>\n"
+                       "  brevio-admin render <template.fr3> <output.pdf|.png> [--db <database>] [--data <name>=<select>]...\n"
                        "<database>: a local file path, or postgresql://user@host[:port]/name\n"
                        "(the server password comes from PGPASSWORD or is asked for)\n");
 }
@@ -321,6 +324,8 @@ void usage() {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc > 1 && qstrcmp(argv[1], "render") == 0)
+    return qyAdminRender(argc, argv);
   QCoreApplication app(argc, argv);
   QStringList a = app.arguments().mid(1);
   if (a.size() == 2 && a[0] == QLatin1String("init"))

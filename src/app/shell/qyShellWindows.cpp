@@ -7,6 +7,7 @@
 #include "TqyModuleRegistry.h"
 #include "qyDictionaryWindows.h"
 #include "qyGridWindows.h"
+#include "qyReportWindows.h"
 #include "qyUsersWindows.h"
 
 void registerShellWindows() {
@@ -28,6 +29,7 @@ void registerAllWindows() {
   registerGridWindows();
   registerDictionaryWindows();
   registerUsersWindows();
+  registerReportWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
 }

@@ -1,0 +1,627 @@
+#include "TqyDesignProperties.h"
+
+#include "TqyDesignScene.h"
+#include "TqyDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QDoubleSpinBox *mmBox(QWidget *parent, double max = 2000, double step = 0.5) {
+  auto *s = new QDoubleSpinBox(parent);
+  s->setRange(0, max);
+  s->setDecimals(1);
+  s->setSingleStep(step);
+  s->setKeyboardTracking(false);
+  s->setToolTip(QStringLiteral("毫米"));
+  s->setMinimumWidth(64);
+  return s;
+}
+
+// A page of the panel: the form at the top, free space below.
+QWidget *page(QWidget *parent, QFormLayout **form) {
+  auto *w = new QWidget(parent);
+  auto *v = new QVBoxLayout(w);
+  v->setContentsMargins(6, 6, 6, 6);
+  auto *f = new QFormLayout;
+  f->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  f->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  v->addLayout(f);
+  v->addStretch(1);
+  *form = f;
+  return w;
+}
+
+QIcon swatch(const QColor &c) {
+  QPixmap pm(14, 14);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setPen(Qt::gray);
+  p.setBrush(c.isValid() ? QBrush(c) : QBrush(Qt::white, Qt::BDiagPattern));
+  p.drawRect(0, 0, 13, 13);
+  return QIcon(pm);
+}
+
+QComboBox *colorBox(QWidget *parent, bool allowNone) {
+  auto *c = new QComboBox(parent);
+  c->setEditable(true);
+  if (allowNone)
+    c->addItem(swatch(QColor()), QStringLiteral("无"));
+  for (const char *n : {"#000000", "#595959", "#808080", "#ffffff", "#c0504d", "#1f4e79", "#2e7d32", "#f2f2f2",
+                        "#fde9d9", "#f2dcdb", "#dce6f1", "#fff2cc"})
+    c->addItem(swatch(QColor::fromString(QLatin1String(n))), QLatin1String(n));
+  return c;
+}
+
+QColor colorOf(const QComboBox *c) {
+  const QString t = c->currentText().trimmed();
+  if (t.isEmpty() || t == QStringLiteral("无"))
+    return QColor();
+  return QColor::fromString(t);
+}
+
+void setColor(QComboBox *c, const QColor &col) {
+  c->setCurrentText(col.isValid() ? col.name() : (c->findText(QStringLiteral("无")) >= 0 ? QStringLiteral("无") : QString()));
+}
+
+void setComboData(QComboBox *c, const QVariant &v) {
+  const int i = c->findData(v);
+  c->setCurrentIndex(std::max(0, i));
+}
+
+} // namespace
+
+TqyDesignProperties::TqyDesignProperties(TqyDesignScene *scene, QWidget *parent) : QWidget(parent), m_scene(scene) {
+  build();
+  connect(scene, &QGraphicsScene::selectionChanged, this, &TqyDesignProperties::reload);
+  connect(scene, &TqyDesignScene::changed, this, [this] {
+    if (!m_loading)
+      reload();
+  });
+  reload();
+}
+
+void TqyDesignProperties::build() {
+  lblTitle = new QLabel(this);
+  lblTitle->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px; background: #dce6f1;"));
+  m_pages = new QStackedWidget(this);
+  m_pages->addWidget(reportPage());
+  m_pages->addWidget(bandPage());
+  m_pages->addWidget(objectPage());
+  auto *scroll = new QScrollArea(this);
+  scroll->setWidget(m_pages);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto *lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(lblTitle);
+  lay->addWidget(scroll, 1);
+  setMinimumWidth(300);
+}
+
+QWidget *TqyDesignProperties::objectPage() {
+  QWidget *w = page(this, &m_objectForm);
+  QFormLayout *f = m_objectForm;
+  edtName = new QLineEdit(w);
+  edtText = new QPlainTextEdit(w);
+  edtText->setMinimumHeight(64);
+  edtText->setMaximumHeight(110);
+  edtText->setPlaceholderText(QStringLiteral("文字，表达式写在方括号里：[数据集.字段]"));
+  spnX = mmBox(w);
+  spnY = mmBox(w);
+  spnW = mmBox(w);
+  spnH = mmBox(w);
+  auto *geo = new QWidget(w);
+  auto *g = new QGridLayout(geo);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->addWidget(new QLabel(QStringLiteral("左"), geo), 0, 0);
+  g->addWidget(spnX, 0, 1);
+  g->addWidget(new QLabel(QStringLiteral("上"), geo), 0, 2);
+  g->addWidget(spnY, 0, 3);
+  g->addWidget(new QLabel(QStringLiteral("宽"), geo), 1, 0);
+  g->addWidget(spnW, 1, 1);
+  g->addWidget(new QLabel(QStringLiteral("高"), geo), 1, 2);
+  g->addWidget(spnH, 1, 3);
+  cbbFont = new QFontComboBox(w);
+  cbbFont->setWritingSystem(QFontDatabase::SimplifiedChinese);
+  cbbFont->setEditable(true);
+  spnFontSize = new QDoubleSpinBox(w);
+  spnFontSize->setRange(0, 200);
+  spnFontSize->setDecimals(1);
+  spnFontSize->setSpecialValueText(QStringLiteral("默认"));
+  spnFontSize->setKeyboardTracking(false);
+  chkBold = new QCheckBox(QStringLiteral("粗体"), w);
+  chkItalic = new QCheckBox(QStringLiteral("斜体"), w);
+  chkUnderline = new QCheckBox(QStringLiteral("下划线"), w);
+  auto *style = new QWidget(w);
+  auto *sl = new QHBoxLayout(style);
+  sl->setContentsMargins(0, 0, 0, 0);
+  sl->addWidget(chkBold);
+  sl->addWidget(chkItalic);
+  sl->addWidget(chkUnderline);
+  sl->addStretch(1);
+  cbbAlign = new QComboBox(w);
+  cbbAlign->addItem(QStringLiteral("左对齐"), int(Qt::AlignLeft));
+  cbbAlign->addItem(QStringLiteral("居中"), int(Qt::AlignHCenter));
+  cbbAlign->addItem(QStringLiteral("右对齐"), int(Qt::AlignRight));
+  cbbAlign->addItem(QStringLiteral("两端对齐"), int(Qt::AlignJustify));
+  cbbVAlign = new QComboBox(w);
+  cbbVAlign->addItem(QStringLiteral("顶端"), int(Qt::AlignTop));
+  cbbVAlign->addItem(QStringLiteral("中间"), int(Qt::AlignVCenter));
+  cbbVAlign->addItem(QStringLiteral("底端"), int(Qt::AlignBottom));
+  auto *align = new QWidget(w);
+  auto *al = new QHBoxLayout(align);
+  al->setContentsMargins(0, 0, 0, 0);
+  al->addWidget(cbbAlign);
+  al->addWidget(cbbVAlign);
+  chkWrap = new QCheckBox(QStringLiteral("自动换行"), w);
+  chkCanGrow = new QCheckBox(QStringLiteral("随内容增高"), w);
+  chkStretch = new QCheckBox(QStringLiteral("拉伸到数据带底部"), w);
+  auto *flags = new QWidget(w);
+  auto *fl = new QHBoxLayout(flags);
+  fl->setContentsMargins(0, 0, 0, 0);
+  fl->addWidget(chkWrap);
+  fl->addWidget(chkCanGrow);
+  chkLeft = new QCheckBox(QStringLiteral("左"), w);
+  chkTop = new QCheckBox(QStringLiteral("上"), w);
+  chkRight = new QCheckBox(QStringLiteral("右"), w);
+  chkBottom = new QCheckBox(QStringLiteral("下"), w);
+  spnBorderWidth = mmBox(w, 5, 0.1);
+  spnBorderWidth->setDecimals(2);
+  auto *border = new QWidget(w);
+  auto *bl = new QHBoxLayout(border);
+  bl->setContentsMargins(0, 0, 0, 0);
+  for (QCheckBox *c : {chkLeft, chkTop, chkRight, chkBottom})
+    bl->addWidget(c);
+  bl->addStretch(1);
+  cbbFormat = new QComboBox(w);
+  cbbFormat->setEditable(true);
+  cbbFormat->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("0.00"), QStringLiteral("#,##0.##"),
+                       QStringLiteral("¥#,##0.00"), QStringLiteral("0.0%"), QStringLiteral("yyyy-mm-dd"),
+                       QStringLiteral("yyyy年m月d日"), QStringLiteral("yyyy-mm-dd hh:nn")});
+  cbbColor = colorBox(w, false);
+  cbbFill = colorBox(w, true);
+  spnLineWidth = mmBox(w, 10, 0.1);
+  spnLineWidth->setDecimals(2);
+  cbbLineStyle = new QComboBox(w);
+  cbbLineStyle->addItem(QStringLiteral("实线"), int(Qt::SolidLine));
+  cbbLineStyle->addItem(QStringLiteral("虚线"), int(Qt::DashLine));
+  cbbLineStyle->addItem(QStringLiteral("点线"), int(Qt::DotLine));
+  cbbLineStyle->addItem(QStringLiteral("点划线"), int(Qt::DashDotLine));
+  edtFile = new QLineEdit(w);
+  edtFile->setPlaceholderText(QStringLiteral("图片文件，可含 [表达式]"));
+  btnFile = new QToolButton(w);
+  btnFile->setText(QStringLiteral("…"));
+  auto *file = new QWidget(w);
+  auto *fil = new QHBoxLayout(file);
+  fil->setContentsMargins(0, 0, 0, 0);
+  fil->addWidget(edtFile, 1);
+  fil->addWidget(btnFile);
+  cbbFit = new QComboBox(w);
+  cbbFit->addItem(QStringLiteral("保持比例"), QStringLiteral("keep"));
+  cbbFit->addItem(QStringLiteral("拉伸填满"), QStringLiteral("stretch"));
+  cbbFit->addItem(QStringLiteral("原大居中"), QStringLiteral("center"));
+  cbbBarcode = new QComboBox(w);
+  cbbBarcode->addItem(QStringLiteral("Code 128"), QStringLiteral("code128"));
+  cbbBarcode->addItem(QStringLiteral("EAN-13"), QStringLiteral("ean13"));
+  cbbBarcode->addItem(QStringLiteral("QR 二维码"), QStringLiteral("qr"));
+  chkShowText = new QCheckBox(QStringLiteral("条码下显示文字"), w);
+  edtVisible = new QLineEdit(w);
+  edtVisible->setPlaceholderText(QStringLiteral("为空时总是打印"));
+
+  f->addRow(QStringLiteral("名称："), edtName);
+  f->addRow(QStringLiteral("内容："), edtText);
+  f->addRow(QStringLiteral("位置(毫米)："), geo);
+  f->addRow(QStringLiteral("条码类型："), cbbBarcode);
+  f->addRow(QString(), chkShowText);
+  f->addRow(QStringLiteral("图片文件："), file);
+  f->addRow(QStringLiteral("缩放："), cbbFit);
+  f->addRow(QStringLiteral("字体："), cbbFont);
+  f->addRow(QStringLiteral("字号(磅)："), spnFontSize);
+  f->addRow(QStringLiteral("字形："), style);
+  f->addRow(QStringLiteral("对齐："), align);
+  f->addRow(QString(), flags);
+  f->addRow(QString(), chkStretch);
+  f->addRow(QStringLiteral("显示格式："), cbbFormat);
+  f->addRow(QStringLiteral("边框："), border);
+  f->addRow(QStringLiteral("边框线宽："), spnBorderWidth);
+  f->addRow(QStringLiteral("颜色："), cbbColor);
+  f->addRow(QStringLiteral("填充："), cbbFill);
+  f->addRow(QStringLiteral("线宽："), spnLineWidth);
+  f->addRow(QStringLiteral("线型："), cbbLineStyle);
+  f->addRow(QStringLiteral("打印条件："), edtVisible);
+
+  auto apply = [this] { applyObject(); };
+  connect(edtName, &QLineEdit::editingFinished, this, apply);
+  connect(edtText, &QPlainTextEdit::textChanged, this, apply);
+  for (QDoubleSpinBox *s : {spnX, spnY, spnW, spnH, spnFontSize, spnBorderWidth, spnLineWidth})
+    connect(s, &QDoubleSpinBox::valueChanged, this, apply);
+  connect(cbbFont, &QFontComboBox::currentFontChanged, this, apply);
+  for (QCheckBox *c : {chkBold, chkItalic, chkUnderline, chkWrap, chkCanGrow, chkStretch, chkLeft, chkTop, chkRight,
+                       chkBottom, chkShowText})
+    connect(c, &QCheckBox::toggled, this, apply);
+  for (QComboBox *c : {cbbAlign, cbbVAlign, cbbLineStyle, cbbFit, cbbBarcode})
+    connect(c, &QComboBox::currentIndexChanged, this, apply);
+  for (QComboBox *c : {cbbFormat, cbbColor, cbbFill})
+    connect(c, &QComboBox::currentTextChanged, this, apply);
+  connect(edtFile, &QLineEdit::editingFinished, this, apply);
+  connect(edtVisible, &QLineEdit::editingFinished, this, apply);
+  connect(btnFile, &QToolButton::clicked, this, [this] {
+    const QString p = TqyDialogs::instance().getOpenFileName(QStringLiteral("选择图片"), edtFile->text(),
+                                                              QStringLiteral("图片(*.png *.jpg *.jpeg *.bmp *.gif)"));
+    if (!p.isEmpty()) {
+      edtFile->setText(p);
+      applyObject();
+    }
+  });
+  return w;
+}
+
+QWidget *TqyDesignProperties::bandPage() {
+  QWidget *w = page(this, &m_bandForm);
+  QFormLayout *f = m_bandForm;
+  lblBandType = new QLabel(w);
+  edtBandName = new QLineEdit(w);
+  spnBandHeight = mmBox(w);
+  cbbDataSet = new QComboBox(w);
+  cbbDataSet->setEditable(true);
+  cbbRange = new QComboBox(w);
+  cbbRange->addItem(QStringLiteral("全部行"), QStringLiteral("all"));
+  cbbRange->addItem(QStringLiteral("窗口的当前行"), QStringLiteral("current"));
+  chkNewPage = new QCheckBox(QStringLiteral("每行（每组）从新的一页开始"), w);
+  chkRepeat = new QCheckBox(QStringLiteral("换页时在新页上重复"), w);
+  edtCondition = new QLineEdit(w);
+  edtCondition->setPlaceholderText(QStringLiteral("如 商品明细表.GoodsType"));
+  edtKey = new QLineEdit(w);
+  edtKey->setPlaceholderText(QStringLiteral("明细的字段，如 PrCode"));
+  edtMasterKey = new QLineEdit(w);
+  edtMasterKey->setPlaceholderText(QStringLiteral("主数据的字段；与上面同名时可不填"));
+  edtBandVisible = new QLineEdit(w);
+  edtBandVisible->setPlaceholderText(QStringLiteral("为空时总是打印"));
+  f->addRow(QStringLiteral("类型："), lblBandType);
+  f->addRow(QStringLiteral("名称："), edtBandName);
+  f->addRow(QStringLiteral("高度(毫米)："), spnBandHeight);
+  f->addRow(QStringLiteral("数据集："), cbbDataSet);
+  f->addRow(QStringLiteral("打印："), cbbRange);
+  f->addRow(QStringLiteral("分组条件："), edtCondition);
+  f->addRow(QStringLiteral("关联字段："), edtKey);
+  f->addRow(QStringLiteral("主数据字段："), edtMasterKey);
+  f->addRow(QString(), chkNewPage);
+  f->addRow(QString(), chkRepeat);
+  f->addRow(QStringLiteral("打印条件："), edtBandVisible);
+  auto apply = [this] { applyBand(); };
+  for (QLineEdit *e : {edtBandName, edtCondition, edtKey, edtMasterKey, edtBandVisible})
+    connect(e, &QLineEdit::editingFinished, this, apply);
+  connect(spnBandHeight, &QDoubleSpinBox::valueChanged, this, apply);
+  connect(cbbDataSet, &QComboBox::currentTextChanged, this, apply);
+  connect(cbbRange, &QComboBox::currentIndexChanged, this, apply);
+  connect(chkNewPage, &QCheckBox::toggled, this, apply);
+  connect(chkRepeat, &QCheckBox::toggled, this, apply);
+  return w;
+}
+
+QWidget *TqyDesignProperties::reportPage() {
+  QFormLayout *f = nullptr;
+  QWidget *w = page(this, &f);
+  edtReportName = new QLineEdit(w);
+  edtDescription = new QLineEdit(w);
+  cbbPaper = new QComboBox(w);
+  for (const char *p : {"A4", "A3", "A5", "B5", "Letter"})
+    cbbPaper->addItem(QLatin1String(p), QLatin1String(p));
+  cbbPaper->addItem(QStringLiteral("自定义"), QStringLiteral("Custom"));
+  cbbOrientation = new QComboBox(w);
+  cbbOrientation->addItem(QStringLiteral("纵向"), false);
+  cbbOrientation->addItem(QStringLiteral("横向"), true);
+  spnPageW = mmBox(w, 5000);
+  spnPageH = mmBox(w, 5000);
+  spnLeft = mmBox(w, 500);
+  spnTop = mmBox(w, 500);
+  spnRight = mmBox(w, 500);
+  spnBottom = mmBox(w, 500);
+  cbbDefaultFont = new QFontComboBox(w);
+  cbbDefaultFont->setWritingSystem(QFontDatabase::SimplifiedChinese);
+  spnDefaultSize = new QDoubleSpinBox(w);
+  spnDefaultSize->setRange(4, 72);
+  spnDefaultSize->setDecimals(1);
+  spnDefaultSize->setKeyboardTracking(false);
+  auto *size = new QWidget(w);
+  auto *sl = new QHBoxLayout(size);
+  sl->setContentsMargins(0, 0, 0, 0);
+  sl->addWidget(spnPageW);
+  sl->addWidget(new QLabel(QStringLiteral("×"), size));
+  sl->addWidget(spnPageH);
+  auto *margins = new QWidget(w);
+  auto *ml = new QGridLayout(margins);
+  ml->setContentsMargins(0, 0, 0, 0);
+  ml->addWidget(new QLabel(QStringLiteral("左"), margins), 0, 0);
+  ml->addWidget(spnLeft, 0, 1);
+  ml->addWidget(new QLabel(QStringLiteral("右"), margins), 0, 2);
+  ml->addWidget(spnRight, 0, 3);
+  ml->addWidget(new QLabel(QStringLiteral("上"), margins), 1, 0);
+  ml->addWidget(spnTop, 1, 1);
+  ml->addWidget(new QLabel(QStringLiteral("下"), margins), 1, 2);
+  ml->addWidget(spnBottom, 1, 3);
+  f->addRow(QStringLiteral("报表名称："), edtReportName);
+  f->addRow(QStringLiteral("说明："), edtDescription);
+  f->addRow(QStringLiteral("纸张："), cbbPaper);
+  f->addRow(QStringLiteral("方向："), cbbOrientation);
+  f->addRow(QStringLiteral("尺寸(毫米)："), size);
+  f->addRow(QStringLiteral("页边距(毫米)："), margins);
+  f->addRow(QStringLiteral("默认字体："), cbbDefaultFont);
+  f->addRow(QStringLiteral("默认字号(磅)："), spnDefaultSize);
+  auto apply = [this] { applyReport(); };
+  connect(edtReportName, &QLineEdit::editingFinished, this, apply);
+  connect(edtDescription, &QLineEdit::editingFinished, this, apply);
+  connect(cbbPaper, &QComboBox::currentIndexChanged, this, apply);
+  connect(cbbOrientation, &QComboBox::currentIndexChanged, this, apply);
+  for (QDoubleSpinBox *s : {spnPageW, spnPageH, spnLeft, spnTop, spnRight, spnBottom, spnDefaultSize})
+    connect(s, &QDoubleSpinBox::valueChanged, this, apply);
+  connect(cbbDefaultFont, &QFontComboBox::currentFontChanged, this, apply);
+  return w;
+}
+
+void TqyDesignProperties::setDataSetNames(const QStringList &names) {
+  const QSignalBlocker b(cbbDataSet);
+  const QString cur = cbbDataSet->currentText();
+  cbbDataSet->clear();
+  cbbDataSet->addItem(QString());
+  cbbDataSet->addItems(names);
+  cbbDataSet->setCurrentText(cur);
+}
+
+void TqyDesignProperties::focusText() {
+  if (m_pages->currentIndex() == 2) {
+    edtText->setFocus();
+    edtText->selectAll();
+  }
+}
+
+void TqyDesignProperties::setRow(QFormLayout *f, QWidget *w, bool visible) { f->setRowVisible(w, visible); }
+
+void TqyDesignProperties::reload() {
+  m_loading = true;
+  TqyDesignObject *o = m_scene->selectedObject();
+  TqyDesignBand *b = m_scene->selectedObjects().isEmpty() ? m_scene->selectedBand() : nullptr;
+  if (o) {
+    m_pages->setCurrentIndex(2);
+    const TqyReportObject obj = o->object();
+    const bool text = obj.kind == TqyReportObject::Text, pic = obj.kind == TqyReportObject::Picture,
+               bar = obj.kind == TqyReportObject::Barcode, line = obj.kind == TqyReportObject::Line,
+               rect = obj.kind == TqyReportObject::Rect;
+    lblTitle->setText(obj.name.isEmpty() ? TqyReportObject::kindCaption(obj.kind)
+                                         : QStringLiteral("%1“%2”").arg(TqyReportObject::kindCaption(obj.kind), obj.name));
+    edtName->setText(obj.name);
+    if (edtText->toPlainText() != obj.text)
+      edtText->setPlainText(obj.text);
+    edtText->setPlaceholderText(pic ? QStringLiteral("图片字段，如 企业资料.CoGZ")
+                                    : bar ? QStringLiteral("条码内容，如 [商品明细表.GoodsBarcode]")
+                                          : QStringLiteral("文字，表达式写在方括号里：[数据集.字段]"));
+    spnX->setValue(obj.rect.x());
+    spnY->setValue(obj.rect.y());
+    spnW->setValue(obj.rect.width());
+    spnH->setValue(obj.rect.height());
+    cbbFont->setCurrentText(obj.font.family.isEmpty() ? m_scene->reportProperties().font.family : obj.font.family);
+    spnFontSize->setValue(obj.font.size);
+    chkBold->setChecked(obj.font.bold);
+    chkItalic->setChecked(obj.font.italic);
+    chkUnderline->setChecked(obj.font.underline);
+    setComboData(cbbAlign, int(obj.align & Qt::AlignHorizontal_Mask));
+    setComboData(cbbVAlign, int(obj.align & Qt::AlignVertical_Mask));
+    chkWrap->setChecked(obj.wrap);
+    chkCanGrow->setChecked(obj.canGrow);
+    chkStretch->setChecked(obj.stretch);
+    chkLeft->setChecked(obj.borders & TqyReportObject::BorderLeft);
+    chkTop->setChecked(obj.borders & TqyReportObject::BorderTop);
+    chkRight->setChecked(obj.borders & TqyReportObject::BorderRight);
+    chkBottom->setChecked(obj.borders & TqyReportObject::BorderBottom);
+    spnBorderWidth->setValue(obj.borderWidth);
+    cbbFormat->setCurrentText(obj.format);
+    setColor(cbbColor, obj.color);
+    setColor(cbbFill, obj.fill);
+    spnLineWidth->setValue(obj.lineWidth);
+    setComboData(cbbLineStyle, int(obj.lineStyle));
+    edtFile->setText(obj.file);
+    setComboData(cbbFit, obj.fit);
+    setComboData(cbbBarcode, obj.barcode);
+    chkShowText->setChecked(obj.showText);
+    edtVisible->setText(obj.visible);
+    QFormLayout *f = m_objectForm;
+    setRow(f, edtText, !line && !rect);
+    setRow(f, cbbBarcode, bar);
+    setRow(f, chkShowText, bar);
+    setRow(f, edtFile->parentWidget(), pic);
+    setRow(f, cbbFit, pic);
+    setRow(f, cbbFont, text);
+    setRow(f, spnFontSize, text);
+    setRow(f, chkBold->parentWidget(), text);
+    setRow(f, cbbAlign->parentWidget(), text);
+    setRow(f, chkWrap->parentWidget(), text);
+    setRow(f, chkStretch, text || rect);
+    setRow(f, cbbFormat, text || bar);
+    setRow(f, chkLeft->parentWidget(), text);
+    setRow(f, spnBorderWidth, text);
+    setRow(f, cbbColor, text || line || rect || bar);
+    setRow(f, cbbFill, text || rect);
+    setRow(f, spnLineWidth, line || rect);
+    setRow(f, cbbLineStyle, line || rect);
+  } else if (b) {
+    m_pages->setCurrentIndex(1);
+    const TqyReportBand &band = b->band;
+    lblTitle->setText(QStringLiteral("数据带“%1”").arg(band.name.isEmpty() ? qyBandTypeCaption(band.type) : band.name));
+    lblBandType->setText(qyBandTypeCaption(band.type));
+    edtBandName->setText(band.name);
+    spnBandHeight->setValue(band.height);
+    cbbDataSet->setCurrentText(band.dataSet);
+    setComboData(cbbRange, band.range);
+    chkNewPage->setChecked(band.startNewPage);
+    chkRepeat->setChecked(band.repeatOnNewPage);
+    edtCondition->setText(band.condition);
+    edtKey->setText(band.key);
+    edtMasterKey->setText(band.masterKey);
+    edtBandVisible->setText(band.visible);
+    const bool master = band.type == TqyBandType::MasterData, detail = band.type == TqyBandType::DetailData,
+               group = band.type == TqyBandType::GroupHeader;
+    QFormLayout *f = m_bandForm;
+    setRow(f, cbbDataSet, master || detail);
+    setRow(f, cbbRange, master);
+    setRow(f, edtCondition, group);
+    setRow(f, edtKey, detail);
+    setRow(f, edtMasterKey, detail);
+    setRow(f, chkNewPage, master || group);
+    setRow(f, chkRepeat, group || band.type == TqyBandType::DetailHeader);
+  } else {
+    m_pages->setCurrentIndex(0);
+    const TqyReportTemplate &t = m_scene->reportProperties();
+    lblTitle->setText(m_scene->selectedObjects().size() > 1 ? QStringLiteral("已选 %1 个对象（用鼠标或方向键移动）")
+                                                                   .arg(m_scene->selectedObjects().size())
+                                                             : QStringLiteral("报表与页面"));
+    edtReportName->setText(t.name);
+    edtDescription->setText(t.description);
+    setComboData(cbbPaper, t.page.paper);
+    setComboData(cbbOrientation, t.page.landscape);
+    spnPageW->setValue(t.page.width);
+    spnPageH->setValue(t.page.height);
+    const bool custom = t.page.paper == QLatin1String("Custom");
+    spnPageW->setEnabled(custom);
+    spnPageH->setEnabled(custom);
+    spnLeft->setValue(t.page.left);
+    spnTop->setValue(t.page.top);
+    spnRight->setValue(t.page.right);
+    spnBottom->setValue(t.page.bottom);
+    cbbDefaultFont->setCurrentText(t.font.family);
+    spnDefaultSize->setValue(t.font.size);
+  }
+  m_loading = false;
+}
+
+void TqyDesignProperties::applyObject() {
+  if (m_loading)
+    return;
+  TqyDesignObject *o = m_scene->selectedObject();
+  if (!o)
+    return;
+  TqyReportObject obj = o->object();
+  obj.name = edtName->text().trimmed();
+  obj.text = edtText->toPlainText();
+  obj.rect = QRectF(spnX->value(), spnY->value(), spnW->value(), spnH->value());
+  if (obj.kind == TqyReportObject::Text) {
+    const QString family = cbbFont->currentText();
+    obj.font.family = family == m_scene->reportProperties().font.family ? QString() : family;
+    obj.font.size = spnFontSize->value();
+    obj.font.bold = chkBold->isChecked();
+    obj.font.italic = chkItalic->isChecked();
+    obj.font.underline = chkUnderline->isChecked();
+    obj.align = Qt::Alignment(cbbAlign->currentData().toInt() | cbbVAlign->currentData().toInt());
+    obj.wrap = chkWrap->isChecked();
+    obj.canGrow = chkCanGrow->isChecked();
+    obj.borders = (chkLeft->isChecked() ? TqyReportObject::BorderLeft : 0) |
+                  (chkTop->isChecked() ? TqyReportObject::BorderTop : 0) |
+                  (chkRight->isChecked() ? TqyReportObject::BorderRight : 0) |
+                  (chkBottom->isChecked() ? TqyReportObject::BorderBottom : 0);
+    obj.borderWidth = spnBorderWidth->value();
+  }
+  obj.stretch = chkStretch->isChecked();
+  obj.format = cbbFormat->currentText();
+  const QColor c = colorOf(cbbColor);
+  if (c.isValid())
+    obj.color = c;
+  const QString fillText = cbbFill->currentText().trimmed();
+  if (fillText.isEmpty() || fillText == QStringLiteral("无") || colorOf(cbbFill).isValid())
+    obj.fill = colorOf(cbbFill);
+  obj.lineWidth = spnLineWidth->value();
+  obj.lineStyle = Qt::PenStyle(cbbLineStyle->currentData().toInt());
+  obj.file = edtFile->text().trimmed();
+  obj.fit = cbbFit->currentData().toString();
+  obj.barcode = cbbBarcode->currentData().toString();
+  obj.showText = chkShowText->isChecked();
+  obj.visible = edtVisible->text().trimmed();
+  if (obj == o->object())
+    return;
+  o->setObject(obj);
+  if (TqyDesignBand *b = o->band(); b && obj.rect.bottom() > b->band.height)
+    b->setHeight(obj.rect.bottom());
+  m_loading = true;
+  m_scene->notifyChanged();
+  m_loading = false;
+  lblTitle->setText(obj.name.isEmpty() ? TqyReportObject::kindCaption(obj.kind)
+                                       : QStringLiteral("%1“%2”").arg(TqyReportObject::kindCaption(obj.kind), obj.name));
+}
+
+void TqyDesignProperties::applyBand() {
+  if (m_loading)
+    return;
+  TqyDesignBand *b = m_scene->selectedBand();
+  if (!b || !m_scene->selectedObjects().isEmpty())
+    return;
+  TqyReportBand band = b->band;
+  band.name = edtBandName->text().trimmed();
+  band.dataSet = cbbDataSet->currentText().trimmed();
+  band.range = cbbRange->currentData().toString();
+  band.startNewPage = chkNewPage->isChecked();
+  band.repeatOnNewPage = chkRepeat->isChecked();
+  band.condition = edtCondition->text().trimmed();
+  band.key = edtKey->text().trimmed();
+  band.masterKey = edtMasterKey->text().trimmed();
+  band.visible = edtBandVisible->text().trimmed();
+  double lowest = 1;
+  for (TqyDesignObject *o : b->objects())
+    lowest = std::max(lowest, o->object().rect.bottom());
+  band.height = std::max(lowest, spnBandHeight->value());
+  if (band == b->band)
+    return;
+  b->band = band;
+  b->setHeight(band.height);
+  b->update();
+  m_loading = true;
+  m_scene->notifyChanged();
+  m_loading = false;
+}
+
+void TqyDesignProperties::applyReport() {
+  if (m_loading)
+    return;
+  TqyReportTemplate &t = m_scene->reportProperties();
+  const TqyReportTemplate before = t;
+  t.name = edtReportName->text().trimmed();
+  t.description = edtDescription->text().trimmed();
+  t.page.paper = cbbPaper->currentData().toString();
+  t.page.landscape = cbbOrientation->currentData().toBool();
+  if (!t.page.applyPaper()) {
+    t.page.width = spnPageW->value();
+    t.page.height = spnPageH->value();
+  }
+  t.page.left = spnLeft->value();
+  t.page.top = spnTop->value();
+  t.page.right = spnRight->value();
+  t.page.bottom = spnBottom->value();
+  if (t.page.left + t.page.right >= t.page.width - 10 || t.page.top + t.page.bottom >= t.page.height - 10) {
+    t.page = before.page; // margins that leave no room are refused
+    reload();
+    return;
+  }
+  t.font.family = cbbDefaultFont->currentText();
+  t.font.size = spnDefaultSize->value();
+  if (t == before)
+    return;
+  m_scene->relayout();
+  for (TqyDesignBand *b : m_scene->bands())
+    b->update();
+  m_loading = true;
+  m_scene->notifyChanged();
+  m_loading = false;
+  reload();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The property panel of the report designer: the selected object's text or
+// expression, position and size in millimetres, font, alignment, borders,
+// format, colours and picture or barcode settings; the selected band's
+// height, data set, links and conditions; with nothing selected, the
+// report's name, paper, margins and default font.
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+class TqyDesignScene;
+
+class TqyDesignProperties : public QWidget {
+  Q_OBJECT
+public:
+  explicit TqyDesignProperties(TqyDesignScene *scene, QWidget *parent = nullptr);
+  // Shows what is selected now.
+  void reload();
+  void setDataSetNames(const QStringList &names);
+  void focusText(); // puts the cursor in the text of the selected object
+
+  // Editors (tests set them as a user types).
+  QPlainTextEdit *edtText;
+  QDoubleSpinBox *spnX, *spnY, *spnW, *spnH;
+  QFontComboBox *cbbFont;
+  QDoubleSpinBox *spnFontSize;
+  QCheckBox *chkBold, *chkItalic, *chkUnderline;
+  QComboBox *cbbAlign, *cbbVAlign;
+  QCheckBox *chkWrap, *chkCanGrow, *chkStretch;
+  QCheckBox *chkLeft, *chkTop, *chkRight, *chkBottom;
+  QDoubleSpinBox *spnBorderWidth;
+  QComboBox *cbbFormat, *cbbColor, *cbbFill;
+  QDoubleSpinBox *spnLineWidth;
+  QComboBox *cbbLineStyle;
+  QLineEdit *edtFile;
+  QComboBox *cbbFit, *cbbBarcode;
+  QCheckBox *chkShowText;
+  QLineEdit *edtName, *edtVisible;
+
+  QLineEdit *edtBandName, *edtCondition, *edtKey, *edtMasterKey, *edtBandVisible;
+  QDoubleSpinBox *spnBandHeight;
+  QComboBox *cbbDataSet, *cbbRange;
+  QCheckBox *chkNewPage, *chkRepeat;
+  QLabel *lblBandType;
+
+  QLineEdit *edtReportName, *edtDescription;
+  QComboBox *cbbPaper, *cbbOrientation;
+  QDoubleSpinBox *spnPageW, *spnPageH, *spnLeft, *spnTop, *spnRight, *spnBottom, *spnDefaultSize;
+  QFontComboBox *cbbDefaultFont;
+
+private:
+  void build();
+  void applyObject();
+  void applyBand();
+  void applyReport();
+  QWidget *objectPage();
+  QWidget *bandPage();
+  QWidget *reportPage();
+  void setRow(QFormLayout *f, QWidget *w, bool visible);
+
+  TqyDesignScene *m_scene;
+  QStackedWidget *m_pages;
+  QFormLayout *m_objectForm, *m_bandForm;
+  QToolButton *btnFile;
+  QLabel *lblTitle;
+  bool m_loading = false;
+};

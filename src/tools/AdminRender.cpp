@@ -1,0 +1,169 @@
+#include "AdminRender.h"
+
+#include "TfrmDM.h"
+#include "TqyDataSet.h"
+#include "TqyDataSetRegistry.h"
+#include "TqyDialect.h"
+#include "TqyReport.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSqlError>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void err(const QString &s) { std::fprintf(stderr, "brevio-admin render: %s\n", qPrintable(s)); }
+
+int usage() {
+  std::fprintf(stderr, "usage:\n"
+                       "  brevio-admin render <template.fr3> <output.pdf|output.png>\n"
+                       "               [--db <database>] [--data <name>=<select ...>]... [--dpi <n>]\n"
+                       "<database>: a local file path, or postgresql://user@host[:port]/name\n"
+                       "(the server password comes from PGPASSWORD)\n");
+  return 2;
+}
+
+// Opens the database as the program's shared connection, which data sets use.
+bool openDatabase(const QString &text, QString *error) {
+  const QString conn = TfrmDM::connectionName();
+  if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
+    const QUrl u(text);
+    if (!u.isValid() || u.host().isEmpty() || u.path().size() < 2) {
+      *error = QStringLiteral("无法识别的数据库：%1").arg(text);
+      return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn);
+    db.setHostName(u.host());
+    db.setPort(u.port(5432));
+    db.setDatabaseName(u.path().mid(1));
+    db.setUserName(u.userName().isEmpty() ? QString::fromLocal8Bit(qgetenv("USER")) : u.userName());
+    db.setPassword(u.password().isEmpty() ? QString::fromUtf8(qgetenv("PGPASSWORD")) : u.password());
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+      *error = db.lastError().text();
+      return false;
+    }
+    return TqyDialect::forKind(TqyDialect::PostgreSQL).afterOpen(db, error);
+  }
+  const QString path = text.startsWith(QLatin1String("sqlite:")) ? text.mid(7) : text;
+  if (!QFileInfo::exists(path)) {
+    *error = QStringLiteral("数据库文件不存在：%1").arg(path);
+    return false;
+  }
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+  db.setDatabaseName(QFileInfo(path).absoluteFilePath());
+  if (!db.open()) {
+    *error = db.lastError().text();
+    return false;
+  }
+  return TqyDialect::forKind(TqyDialect::SQLite).afterOpen(db, error);
+}
+
+int render(const QStringList &args) {
+  if (args.size() < 2)
+    return usage();
+  const QString templ = args[0], output = args[1];
+  QString database;
+  QList<QPair<QString, QString>> data;
+  double dpi = 150;
+  for (int i = 2; i < args.size(); ++i) {
+    const QString a = args[i];
+    if (i + 1 >= args.size())
+      return usage();
+    const QString v = args[++i];
+    if (a == QLatin1String("--db")) {
+      database = v;
+    } else if (a == QLatin1String("--data")) {
+      const int eq = int(v.indexOf(QLatin1Char('=')));
+      if (eq <= 0) {
+        err(QStringLiteral("--data 应写成 名称=select …：%1").arg(v));
+        return 2;
+      }
+      data << qMakePair(v.left(eq).trimmed(), v.mid(eq + 1));
+    } else if (a == QLatin1String("--dpi")) {
+      dpi = v.toDouble();
+      if (dpi < 36 || dpi > 1200) {
+        err(QStringLiteral("--dpi 应在 36 到 1200 之间"));
+        return 2;
+      }
+    } else {
+      return usage();
+    }
+  }
+  const bool pdf = output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+  if (!pdf && !output.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+    err(QStringLiteral("输出文件须以 .pdf 或 .png 结尾：%1").arg(output));
+    return 2;
+  }
+  if (!data.isEmpty() && database.isEmpty()) {
+    err(QStringLiteral("--data 需要 --db 指明数据库"));
+    return 2;
+  }
+  QString e;
+  if (!database.isEmpty() && !openDatabase(database, &e)) {
+    err(e);
+    return 1;
+  }
+  TqyDataSetRegistry reg;
+  std::vector<std::unique_ptr<TqyDataSet>> sets;
+  bool haveCompany = false;
+  for (const auto &d : data) {
+    auto ds = std::make_unique<TqyDataSet>(d.first);
+    if (!ds->open(d.second)) {
+      err(QStringLiteral("数据集“%1”：%2").arg(d.first, ds->lastError()));
+      return 1;
+    }
+    haveCompany = haveCompany || d.first == QStringLiteral("企业资料");
+    reg.publish(nullptr, ds.get());
+    sets.push_back(std::move(ds));
+  }
+  if (!database.isEmpty() && !haveCompany) {
+    auto ds = std::make_unique<TqyDataSet>(QStringLiteral("企业资料"));
+    if (ds->open(QStringLiteral("select * from DicComp order by CompID"))) {
+      reg.publish(nullptr, ds.get());
+      sets.push_back(std::move(ds));
+    }
+  }
+  int rc = 0;
+  {
+    TqyReport r;
+    r.addCnFunctions();
+    r.setDataSets(&reg);
+    if (!r.loadFromFile(templ, &e) || !r.prepare(&e)) {
+      err(e);
+      rc = 1;
+    } else {
+      QStringList written;
+      const bool ok = pdf ? r.document().exportPdf(output, &e) : r.document().exportPng(output, dpi, &written, &e);
+      if (!ok) {
+        err(e);
+        rc = 1;
+      } else {
+        std::printf("%s\n", qPrintable(QStringLiteral("已输出 %1 页：%2")
+                                           .arg(r.document().pageCount())
+                                           .arg(pdf ? output : written.join(QStringLiteral(", ")))));
+      }
+    }
+  }
+  sets.clear();
+  if (QSqlDatabase::contains(TfrmDM::connectionName())) {
+    QSqlDatabase::database(TfrmDM::connectionName(), false).close();
+    QSqlDatabase::removeDatabase(TfrmDM::connectionName());
+  }
+  return rc;
+}
+
+} // namespace
+
+int qyAdminRender(int argc, char **argv) {
+  // Fonts need a platform; without a display the off-screen one serves.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  return render(app.arguments().mid(2));
+}

@@ -1,0 +1,629 @@
+// Print menus, the template manager "报表配置" and the designer "报表设计器"
+// on the engine of this run (see TqyTestDb), driven through their handlers.
+// With BREVIO_SHOTS=<folder> the test also saves screenshots there.
+#include "TMPonChick.h"
+#include "TfrmFr3Mng.h"
+#include "TfrmPreview.h"
+#include "TfrmRPDesigner.h"
+#include "TqyDataSet.h"
+#include "TqyDataSetRegistry.h"
+#include "TqyDesignProperties.h"
+#include "TqyDesignScene.h"
+#include "TqyModuleRegistry.h"
+#include "TqyQuery.h"
+#include "TqyReportDocument.h"
+#include "TqyReportView.h"
+#include "TqyScriptedDialogs.h"
+#include "TqyTestDb.h"
+#include "qyReportWindows.h"
+#include "qySql.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QDoubleSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QByteArray readSource(const QString &rel) {
+  QFile f(QStringLiteral(BREVIO_SOURCE_DIR "/") + rel);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+// A template that prints a window's "单据" rows and a capital amount.
+QByteArray smallTemplate() {
+  return QByteArrayLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<report format="brevio-report" version="1" name="小单">
+<page paper="A5"/>
+<band type="masterData" data="单据" height="6"><text x="0" y="0" w="100" h="6">[单据.Name] [FloatToCnMoney(单据.Amount)]</text></band>
+</report>)");
+}
+
+void addItem(int printID, int mniID, const QString &caption, const QString &hotkey, const QByteArray &file,
+             bool secret = false) {
+  TqyQuery q;
+  QVERIFY2(q.exec(QStringLiteral("insert into DicPrints (PrintID,mniID,mniCaption,mniHotkey,mniFr3Name,mniFr3file,"
+                                 "mniFr3Memo,mniSecret) values (?,?,?,?,?,?,?,?)"),
+                  {printID, mniID, caption, hotkey, caption + QStringLiteral(".fr3"), file, QString(), secret}),
+           qPrintable(q.lastError()));
+}
+
+QStringList texts(const TqyReportDocument &d) {
+  QStringList r;
+  for (const TqyReportPage &p : d.pages)
+    for (const TqyReportItem &it : p.items)
+      if (it.kind == TqyReportItem::Text)
+        r << it.text;
+  return r;
+}
+
+QList<int> itemIds(int printID) {
+  QList<int> ids;
+  TqyQuery q;
+  q.exec(QStringLiteral("select mniID from DicPrints where PrintID=? order by mniID"), {printID});
+  while (q.next())
+    ids << q.value(0).toInt();
+  return ids;
+}
+
+QStringList itemCaptions(int printID) {
+  QStringList r;
+  TqyQuery q;
+  q.exec(QStringLiteral("select mniCaption from DicPrints where PrintID=? order by mniID"), {printID});
+  while (q.next())
+    r << q.value(0).toString();
+  return r;
+}
+
+// Sends a press, a move with the button held and a release to a widget.
+void drag(QWidget *w, QPoint from, QPoint to) {
+  QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  for (int i = 1; i <= 4; ++i) {
+    const QPoint p = from + (to - from) * i / 4;
+    QMouseEvent move(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+  }
+  QMouseEvent release(QEvent::MouseButtonRelease, to, w->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+QString shotsDir() { return qEnvironmentVariable("BREVIO_SHOTS"); }
+
+void shot(QWidget *w, const QString &name) {
+  if (shotsDir().isEmpty())
+    return;
+  QDir().mkpath(shotsDir());
+  w->grab().save(QDir(shotsDir()).filePath(name));
+}
+
+} // namespace
+
+class TestReportWindows : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TqyTestDb> db;
+  std::unique_ptr<TqyScriptedDialogs> dlg;
+
+  void grantSecret(bool holds) {
+    db->dm()->op.OperatorCode = QStringLiteral("T01");
+    db->dm()->op.OperatorName = QStringLiteral("测试员");
+    TqyQuery q;
+    q.exec(QStringLiteral("delete from DicAuthoritys where UserCode=?"), {QStringLiteral("T01")});
+    if (holds)
+      QVERIFY(q.exec(QStringLiteral("insert into DicAuthoritys (UserCode,AuthorityID,Authoritied,AuthorityCode,AuthorityName) "
+                                    "values (?,?,?,?,?)"),
+                     {QStringLiteral("T01"), QStringLiteral("010603"), 2, QStringLiteral("S01M06A03"),
+                      QStringLiteral("查看加密报表")}));
+  }
+
+private Q_SLOTS:
+  void init() {
+    db = std::make_unique<TqyTestDb>();
+    QVERIFY2(db->ok(), qPrintable(db->error()));
+    dlg = std::make_unique<TqyScriptedDialogs>();
+  }
+  void cleanup() {
+    // Deleting a window also deletes the pop-ups it owns, which are
+    // top-level widgets too: pick the previews first.
+    QList<QPointer<QWidget>> previews;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<TfrmPreview *>(w))
+        previews << w;
+    for (const QPointer<QWidget> &w : previews)
+      delete w.data();
+    dlg.reset();
+    db.reset();
+  }
+
+  void seededMenusAndGridLayouts() {
+    // Every print menu of the print buttons is there and listed (23 is unused).
+    QList<int> ids;
+    TqyQuery q;
+    QVERIFY(q.exec(QStringLiteral("select PrintID from DicPrint where PmShow=1 order by PrintID")));
+    while (q.next())
+      ids << q.value(0).toInt();
+    QList<int> want;
+    for (int i = 0; i <= 24; ++i)
+      if (i != 23)
+        want << i;
+    QCOMPARE(ids, want);
+    QCOMPARE(qyScalar(QStringLiteral("select Caption from DicGrids where GridID=3 and FieldName=?"), {QStringLiteral("mniCaption")}).toString(),
+             QStringLiteral("菜单名称"));
+    registerReportWindows();
+    QVERIFY(TqyModuleRegistry::has(QStringLiteral("TfrmFr3Mng")));
+    QVERIFY(TqyModuleRegistry::has(QStringLiteral("TfrmRPDesigner")));
+  }
+
+  void menuInMniIdOrderWithAccelerators() {
+    addItem(5, 3, QStringLiteral("报价单（英文）"), QString(), smallTemplate());
+    addItem(5, 1, QStringLiteral("报价单"), QStringLiteral("K"), smallTemplate());
+    addItem(5, 2, QStringLiteral("报价单（含构件）"), QStringLiteral("7"), smallTemplate());
+    addItem(7, 1, QStringLiteral("Quote list"), QString(), smallTemplate());
+    addItem(7, 2, QStringLiteral("Quotation"), QString(), smallTemplate());
+    addItem(7, 3, QStringLiteral("总表"), QStringLiteral("Q"), smallTemplate());
+    QObject window;
+    TMPonChick mp(&window, 5);
+    QMenu menu;
+    menu.addAction(QStringLiteral("旧的项")); // removed first
+    mp.qyPMCreate(&menu, &window);
+    QStringList captions, names;
+    for (QAction *a : menu.actions()) {
+      captions << a->text();
+      names << a->objectName();
+    }
+    QCOMPARE(captions, QStringList({"报价单 &K", "报价单（含构件） &7", "报价单（英文）"}));
+    QCOMPARE(names, QStringList({"mni1", "mni2", "mni3"}));
+    // A menu without items gives an empty drop-down.
+    TMPonChick empty(&window, 6);
+    empty.qyPMCreate(&menu, &window);
+    QVERIFY(menu.actions().isEmpty());
+    // HotKey not 0: the items without an accelerator get one automatically.
+    QVERIFY(ExecSql(QStringLiteral("update DicPrint set HotKey=1 where PrintID=7")));
+    TMPonChick autoKeys(&window, 7);
+    autoKeys.qyPMCreate(&menu, &window);
+    captions.clear();
+    for (QAction *a : menu.actions())
+      captions << a->text();
+    QCOMPARE(captions, QStringList({"Q&uote list", "Qu&otation", "总表 &Q"}));
+    QCOMPARE(dlg->count(), 0);
+  }
+
+  void printingPreviewsTheWindowsOwnData() {
+    addItem(11, 1, QStringLiteral("收支单"), QString(), smallTemplate());
+    QObject window, other;
+    TqyDataSet own(QStringLiteral("单据")), foreign(QStringLiteral("单据"));
+    own.createFields({"Name", "Amount"});
+    own.appendStored({QStringLiteral("本窗口"), 1234.56});
+    foreign.createFields({"Name", "Amount"});
+    foreign.appendStored({QStringLiteral("别的窗口"), 1.0});
+    TqyDataSetRegistry::global().publish(&window, &own);
+    TqyDataSetRegistry::global().publish(&other, &foreign);
+    // The window's own data sets first, then the data module's two, then the others'.
+    QCOMPARE(TqyDataSetRegistry::global().names(&window), QStringList({"单据", "企业资料", "操作员资料"}));
+    QCOMPARE(TqyDataSetRegistry::global().find(QStringLiteral("企业资料"), &window).dataSet.data(), db->dm()->company());
+    QCOMPARE(TqyDataSetRegistry::global().find(QStringLiteral("操作员资料")).dataSet.data(), db->dm()->operatorData());
+    TMPonChick mp(&window, 11);
+    QMenu menu;
+    mp.qyPMCreate(&menu, &window);
+    QCOMPARE(menu.actions().size(), 1);
+    menu.actions().first()->trigger();
+    QVERIFY2(mp.lastPreview(), qPrintable(dlg->texts().join('\n')));
+    QCOMPARE(texts(*mp.lastPreview()->document()), QStringList{"本窗口 壹仟贰佰叁拾肆元伍角陆分"});
+    QVERIFY(mp.lastPreview()->windowTitle().contains(QStringLiteral("收支单")));
+    // Export to PDF and PNG through the file chooser; a cancelled chooser does nothing.
+    QTemporaryDir tmp;
+    dlg->answerFile(tmp.filePath(QStringLiteral("收支单")));
+    QVERIFY(mp.lastPreview()->btnExportPdfClick());
+    QVERIFY(QFile::exists(tmp.filePath(QStringLiteral("收支单.pdf"))));
+    QCOMPARE(dlg->last().caption, QStringLiteral("提示"));
+    dlg->answerFile(tmp.filePath(QStringLiteral("页.png")));
+    QVERIFY(mp.lastPreview()->btnExportPngClick());
+    QVERIFY(!QImage(tmp.filePath(QStringLiteral("页.png"))).isNull());
+    dlg->answerFile(QString());
+    QVERIFY(!mp.lastPreview()->btnExportPdfClick());
+    QCOMPARE(dlg->count(), 2);
+    dlg->clear();
+    // Closing the preview releases the report.
+    QPointer<TfrmPreview> p = mp.lastPreview();
+    p->close();
+    QTRY_VERIFY(p.isNull());
+    QCOMPARE(dlg->count(), 0);
+  }
+
+  void secretCheck_data() {
+    QTest::addColumn<bool>("secret");
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("plain, without the right") << false << false << true;
+    QTest::newRow("secret, without the right") << true << false << false;
+    QTest::newRow("secret, with the right") << true << true << true;
+  }
+  void secretCheck() {
+    QFETCH(bool, secret);
+    QFETCH(bool, holds);
+    QFETCH(bool, shown);
+    grantSecret(holds);
+    addItem(11, 1, QStringLiteral("收支单"), QString(), smallTemplate(), secret);
+    QObject window;
+    TqyDataSet ds(QStringLiteral("单据"));
+    ds.createFields({"Name", "Amount"});
+    ds.appendStored({QStringLiteral("甲"), 1.0});
+    TqyDataSetRegistry::global().publish(&window, &ds);
+    // The print button.
+    TMPonChick mp(&window, 11);
+    QMenu menu;
+    mp.qyPMCreate(&menu, &window);
+    menu.actions().first()->trigger();
+    QCOMPARE(bool(mp.lastPreview()), shown);
+    QCOMPARE(dlg->count(), shown ? 0 : 1);
+    if (!shown) {
+      QCOMPARE(dlg->last().caption, QStringLiteral("提示"));
+      QCOMPARE(dlg->last().text, QStringLiteral("此报表为加密报表，您暂时没有查看加密报表的权限！"));
+    }
+    // The silent check writes no log row.
+    QCOMPARE(qyScalar(QStringLiteral("select count(*) from SysLog")).toInt(), 0);
+    // 测试 in the manager makes the same check.
+    dlg->clear();
+    TfrmFr3Mng mng;
+    mng.FormShow();
+    QVERIFY(mng.cdsPrint()->locate(QStringLiteral("PrintID"), 11));
+    QCOMPARE(mng.testMenu()->actions().size(), 1);
+    mng.mniTestClick(mng.testMenu()->actions().first());
+    QCOMPARE(dlg->count(), shown ? 0 : 1);
+    int previews = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<TfrmPreview *>(w) && w->isVisible())
+        ++previews;
+    QCOMPARE(previews, (shown ? 1 : 0) + (bool(mp.lastPreview()) ? 1 : 0));
+    // 设计 refuses a secret template too (a granted one would open the modal designer).
+    if (!shown) {
+      dlg->clear();
+      mng.btnDesignClick();
+      QCOMPARE(dlg->lastText(), TMPonChick::secretMessage());
+    }
+  }
+
+  void badTemplatesShowTheEngineError_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("damaged") << QByteArray("<report format=\"brevio-report\"><page") << "报表模板有误";
+    QTest::newRow("not a template") << QByteArray("Object: Report1") << "不是本系统的报表模板";
+    QTest::newRow("empty") << QByteArray() << "报表模板是空的";
+    QTest::newRow("unknown data set") << QByteArray(R"(<report format="brevio-report"><page/><band type="masterData" data="没有" height="5"/></report>)")
+                                      << "找不到数据集“没有”";
+  }
+  void badTemplatesShowTheEngineError() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    addItem(2, 1, QStringLiteral("坏模板"), QString(), file);
+    QObject window;
+    TMPonChick mp(&window, 2);
+    QMenu menu;
+    mp.qyPMCreate(&menu, &window);
+    mp.mniPrintClick(menu.actions().first());
+    QVERIFY(!mp.lastPreview());
+    QCOMPARE(dlg->count(), 1);
+    QCOMPARE(dlg->last().caption, QStringLiteral("错误"));
+    QVERIFY2(dlg->lastText().startsWith(QStringLiteral("报表“坏模板”无法打开：")), qPrintable(dlg->lastText()));
+    QVERIFY2(dlg->lastText().contains(message), qPrintable(dlg->lastText()));
+  }
+
+  void managerStatesAndNewNumbering() {
+    addItem(4, 1, QStringLiteral("一"), QString(), smallTemplate());
+    addItem(4, 3, QStringLiteral("三"), QString(), smallTemplate());
+    TfrmFr3Mng mng;
+    mng.resize(1000, 600);
+    mng.show();
+    QCOMPARE(mng.cdsPrint()->recordCount(), 24);
+    QVERIFY(mng.cdsPrint()->locate(QStringLiteral("PrintID"), 4));
+    QCOMPARE(mng.cdsPrints()->recordCount(), 2);
+    QCOMPARE(mng.testMenu()->actions().size(), 2);
+    auto enabled = [&](const QStringList &names) {
+      QStringList on;
+      for (const char *n : {"设计", "新建", "编辑", "删除", "保存", "上移", "下移", "重载", "测试", "关闭"})
+        if (mng.button(n)->isEnabled())
+          on << n;
+      return on == names ? QString() : on.join(' ');
+    };
+    QCOMPARE(enabled({"设计", "新建", "编辑", "重载", "测试", "关闭"}), QString());
+    for (QWidget *w : mng.fields())
+      QVERIFY(!w->isEnabled() || w->property("readOnly").toBool());
+    QVERIFY(!mng.button(QStringLiteral("btnFile"))->isEnabled());
+    // 新建 takes the highest number + 1 (3 + 1), not the count + 1 (which is taken).
+    mng.btnNewClick();
+    QVERIFY(mng.isEditing());
+    QCOMPARE(enabled({"设计", "删除", "保存", "上移", "下移", "重载", "测试"}), QString());
+    QCOMPARE(mng.cdsPrints()->value(QStringLiteral("mniID")).toInt(), 4);
+    auto *caption = qobject_cast<QLineEdit *>(mng.fields()[0]);
+    auto *file = qobject_cast<QLineEdit *>(mng.fields()[2]);
+    QVERIFY(!caption->isReadOnly());
+    QVERIFY(file->isReadOnly());
+    caption->setText(QStringLiteral("四"));
+    Q_EMIT caption->textEdited(caption->text());
+    // The file button loads the whole file and stores at once.
+    const QString path = QStringLiteral(BREVIO_SOURCE_DIR "/db/reports/goods-list.fr3");
+    dlg->answerFile(path);
+    mng.btnFileClick();
+    QCOMPARE(qyScalar(QStringLiteral("select mniFr3Name from DicPrints where PrintID=4 and mniID=4")).toString(),
+             QStringLiteral("goods-list.fr3"));
+    QCOMPARE(qyScalar(QStringLiteral("select mniFr3file from DicPrints where PrintID=4 and mniID=4")).toByteArray(),
+             readSource(QStringLiteral("db/reports/goods-list.fr3")));
+    mng.btnSaveClick();
+    QVERIFY(!mng.isEditing());
+    QCOMPARE(itemCaptions(4), QStringList({"一", "三", "四"}));
+    QCOMPARE(mng.cdsPrints()->value(QStringLiteral("mniID")).toInt(), 4);
+    QCOMPARE(mng.testMenu()->actions().size(), 3);
+    // 删除 works in the editing state only, stores at once and asks nothing.
+    mng.btnDeleteClick();
+    QCOMPARE(itemIds(4), QList<int>({1, 3, 4}));
+    mng.btnEditClick();
+    QVERIFY(mng.cdsPrints()->locate(QStringLiteral("mniID"), 3));
+    mng.btnDeleteClick();
+    QCOMPARE(itemIds(4), QList<int>({1, 4}));
+    QCOMPARE(dlg->count(), 0);
+    mng.btnSaveClick();
+    // 重载 does nothing; the list stays as it is.
+    mng.btnReloadClick();
+    QCOMPARE(mng.cdsPrints()->recordCount(), 2);
+    shot(&mng, QStringLiteral("template-manager.png"));
+  }
+
+  void managerMovesUpAndDown() {
+    // Numbers with gaps (a delete left them): moving renumbers by position
+    // and never collides.
+    addItem(9, 2, QStringLiteral("甲"), QString(), smallTemplate());
+    addItem(9, 3, QStringLiteral("乙"), QString(), smallTemplate());
+    addItem(9, 5, QStringLiteral("丙"), QString(), smallTemplate());
+    TfrmFr3Mng mng;
+    mng.FormShow();
+    QVERIFY(mng.cdsPrint()->locate(QStringLiteral("PrintID"), 9));
+    // Not in the default state.
+    mng.btnUpClick();
+    QCOMPARE(itemIds(9), QList<int>({2, 3, 5}));
+    mng.btnEditClick();
+    QCOMPARE(mng.cdsPrints()->recNo(), 0);
+    mng.btnUpClick();
+    QCOMPARE(dlg->lastText(), QStringLiteral("当前选择的菜单已经显示在首位！"));
+    QCOMPARE(dlg->last().caption, QStringLiteral("提示"));
+    QVERIFY(mng.cdsPrints()->locate(QStringLiteral("mniCaption"), QStringLiteral("丙")));
+    mng.btnDownClick();
+    QCOMPARE(dlg->lastText(), QStringLiteral("当前选择的菜单已经显示在最后！"));
+    QCOMPARE(dlg->count(), 2);
+    // 丙 up: it takes position 2, its neighbour 乙 position 3.
+    mng.btnUpClick();
+    QCOMPARE(itemCaptions(9), QStringList({"甲", "丙", "乙"}));
+    QCOMPARE(itemIds(9), QList<int>({1, 2, 3}));
+    QCOMPARE(mng.cdsPrints()->text(QStringLiteral("mniCaption")), QStringLiteral("丙"));
+    QCOMPARE(mng.cdsPrints()->value(QStringLiteral("mniID")).toInt(), 2);
+    mng.btnUpClick();
+    QCOMPARE(itemCaptions(9), QStringList({"丙", "甲", "乙"}));
+    mng.btnDownClick();
+    mng.btnDownClick();
+    QCOMPARE(itemCaptions(9), QStringList({"甲", "乙", "丙"}));
+    QCOMPARE(mng.cdsPrints()->value(QStringLiteral("mniID")).toInt(), 3);
+    QVERIFY(mng.isEditing());
+    // The print button follows the new order when its window opens again.
+    QObject window;
+    TMPonChick mp(&window, 9);
+    QMenu menu;
+    mp.qyPMCreate(&menu, &window);
+    QCOMPARE(menu.actions().at(2)->text(), QStringLiteral("丙"));
+  }
+
+  void designerEditsWithMouseAndProperties() {
+    TfrmRPDesigner d;
+    d.resize(1280, 820);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    TqyDesignScene *s = d.scene();
+    QCOMPARE(s->bands().size(), 4); // a new report: title, column header, master data, page footer
+    // Undo rebuilds the canvas, so bands are looked up again after it.
+    auto masterBand = [s] {
+      for (TqyDesignBand *b : s->bands())
+        if (b->band.type == TqyBandType::MasterData)
+          return b;
+      return static_cast<TqyDesignBand *>(nullptr);
+    };
+    TqyDesignBand *master = masterBand();
+    QVERIFY(master);
+    TqyDesignObject *o = s->createObject(master, TqyReportObject::Text, QRectF(10, 1, 30, 5), QStringLiteral("[单据.Name]"));
+    s->notifyChanged();
+    QVERIFY(d.isModified());
+    // Move with the mouse by 10 mm to the right.
+    QGraphicsView *v = d.view();
+    const double ppm = s->pixelsPerMm();
+    const QPoint c = v->mapFromScene(o->mapToScene(QPointF(15, 2.5)));
+    drag(v->viewport(), c, c + QPoint(int(std::lround(10 * ppm)), 0));
+    QCOMPARE(o->object().rect.topLeft(), QPointF(20, 1));
+    // Resize from the bottom-right handle by 8 mm to the right.
+    QVERIFY(o->isSelected());
+    const QPoint corner = v->mapFromScene(o->mapToScene(QPointF(30, 5)));
+    drag(v->viewport(), corner, corner + QPoint(int(std::lround(8 * ppm)), 0));
+    QCOMPARE(o->object().rect, QRectF(20, 1, 38, 5));
+    // Properties: text, position in millimetres, font, alignment, border, format.
+    TqyDesignProperties *p = d.properties();
+    p->edtText->setPlainText(QStringLiteral("[单据.Amount]"));
+    p->spnX->setValue(50);
+    p->chkBold->setChecked(true);
+    p->cbbAlign->setCurrentIndex(2);
+    p->chkLeft->setChecked(true);
+    p->chkBottom->setChecked(true);
+    p->cbbFormat->setCurrentText(QStringLiteral("#,##0.00"));
+    const TqyReportObject obj = o->object();
+    QCOMPARE(obj.text, QStringLiteral("[单据.Amount]"));
+    QCOMPARE(obj.rect.x(), 50.0);
+    QVERIFY(obj.font.bold);
+    QCOMPARE(obj.align & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(obj.borders, TqyReportObject::BorderLeft | TqyReportObject::BorderBottom);
+    QCOMPARE(obj.format, QStringLiteral("#,##0.00"));
+    // The band takes its data set.
+    s->clearSelection();
+    master->setSelected(true);
+    p->cbbDataSet->setCurrentText(QStringLiteral("单据"));
+    QCOMPARE(master->band.dataSet, QStringLiteral("单据"));
+    // Undo takes back the last change, redo makes it again.
+    d.undo();
+    QVERIFY(s->currentTemplate().bands[2].dataSet.isEmpty());
+    d.redo();
+    QCOMPARE(s->currentTemplate().bands[2].dataSet, QStringLiteral("单据"));
+    master = masterBand();
+    // A group header comes with its footer, in printing order.
+    d.addBand(TqyBandType::GroupHeader);
+    QStringList order;
+    for (TqyDesignBand *b : s->bands())
+      order << qyBandTypeName(b->band.type);
+    QCOMPARE(order, QStringList({"reportTitle", "columnHeader", "groupHeader", "masterData", "groupFooter", "pageFooter"}));
+    // An unfinished group (no condition) is not saved.
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("单据.fr3"));
+    dlg->answerFile(path);
+    QVERIFY(!d.mniSaveClick());
+    QVERIFY(dlg->lastText().contains(QStringLiteral("分组页眉缺少分组条件")));
+    s->bands()[2]->band.condition = QStringLiteral("单据.Name");
+    dlg->answerFile(path);
+    QVERIFY(d.mniSaveClick());
+    QVERIFY(!d.isModified());
+    TqyReportTemplate saved;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromFile(path, &saved, &err), qPrintable(err));
+    QVERIFY(saved == s->currentTemplate());
+    // The preview tab prepares the template with the open windows' data sets.
+    QObject window;
+    TqyDataSet ds(QStringLiteral("单据"));
+    ds.createFields({"Name", "Amount"});
+    ds.appendStored({QStringLiteral("甲"), 1234.5});
+    TqyDataSetRegistry::global().publish(&window, &ds);
+    dlg->clear();
+    d.tabs()->setCurrentIndex(1);
+    QVERIFY2(d.preview()->document(), qPrintable(dlg->texts().join('\n')));
+    QVERIFY(texts(*d.preview()->document()).contains(QStringLiteral("1,234.50")));
+    // A template that cannot be prepared shows the engine's error and stays.
+    d.tabs()->setCurrentIndex(0);
+    master->band.dataSet = QStringLiteral("不存在");
+    QVERIFY(!d.preparePreview());
+    QVERIFY(dlg->lastText().contains(QStringLiteral("找不到数据集“不存在”")));
+    QVERIFY(d.isVisible());
+    // Closing an unsaved designer asks; Cancel keeps it open.
+    s->notifyChanged();
+    QVERIFY(d.isModified());
+    dlg->answer(TqyDialogs::AnswerCancel);
+    d.mniExitClick();
+    QVERIFY(d.isVisible());
+    dlg->answer(TqyDialogs::AnswerNo);
+    d.mniExitClick();
+    QVERIFY(!d.isVisible());
+  }
+
+  void screenshots() {
+    if (shotsDir().isEmpty())
+      QSKIP("set BREVIO_SHOTS to a folder to take screenshots");
+    // A quotation with items and components, printed with the example template.
+    QVERIFY(ExecSql(QStringLiteral("insert into TClient (ClientCode,ClientName,ClientFlag) values (?,?,?)"),
+                    {QStringLiteral("C001"), QStringLiteral("上海明远机电设备有限公司"), QStringLiteral("客户")}));
+    QVERIFY(ExecSql(QStringLiteral("insert into TQuo (QuoFlag,QuoACode,QuoType,QuoTitle,BillClientCode,QuoClientContact,"
+                                   "QuoClientTel,QuoDate,QuoVDate,QuoDeliverMode,QuoDeliverPlace,QuoPayMode,QuoPayPlace,Quoter,QuoMaker) "
+                                   "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {QStringLiteral("报价单"), QStringLiteral("BJ2024050001"), QStringLiteral("设备"),
+                     QStringLiteral("配电柜及附件报价"), QStringLiteral("C001"), QStringLiteral("王建国"),
+                     QStringLiteral("021-6688 1234"), QDate(2024, 5, 6), QDate(2024, 6, 5), QStringLiteral("送货"),
+                     QStringLiteral("客户仓库"), QStringLiteral("月结30天"), QStringLiteral("上海"), QStringLiteral("李明"),
+                     QStringLiteral("Admin")}));
+    const QList<QVariantList> lines = {
+        {1, 0, 1, "PD-0100", "低压配电柜 GGD-1（含母排、断路器、仪表）", 12800.0, 2.0, 25600.0, "含安装"},
+        {2, 1, 1, "DL-0630", "框架断路器 630A", 3200.0, 2.0, 6400.0, QVariant()},
+        {3, 1, 2, "YB-0001", "多功能电力仪表", 850.0, 2.0, 1700.0, QVariant()},
+        {4, 0, 2, "DK-0020", "电缆桥架 200×100", 96.5, 120.0, 11580.0, "按米计"},
+        {5, 0, 3, "FW-0001", "现场调试服务", 1500.0, 1.0, 1500.0, QVariant()}};
+    for (QVariantList l : lines) {
+      l.insert(1, QStringLiteral("BJ2024050001"));
+      QVERIFY(ExecSql(QStringLiteral("insert into TQuos (QuosItemID,QuosACode,ItemID,QuosShowID,BillGoodsCode,QuosGoodsName,"
+                                     "QuosPrice,QuosNumber,QuosMoney,QuosMemo) values (?,?,?,?,?,?,?,?,?,?)"),
+                      l));
+    }
+    QVERIFY(ExecSql(QStringLiteral("update DicComp set CoCnName=?, CoEnName=?, CoCnAddress=?, CoTel=?, CoFax=?"),
+                    {QStringLiteral("苏州岚川电气成套有限公司"), QStringLiteral("Suzhou Lanchuan Electric Co., Ltd."),
+                     QStringLiteral("江苏省苏州市工业园区星湖街 328 号"), QStringLiteral("0512-6288 0000"),
+                     QStringLiteral("0512-6288 0001")}));
+    QVERIFY(db->dm()->reloadCompany());
+    QObject quoteWindow;
+    TqyDataSet heads(QStringLiteral("报价列表")), items(QStringLiteral("报价项目")), parts(QStringLiteral("报价项目构件"));
+    QVERIFY(heads.open(QStringLiteral("select TQuo.*, TClient.ClientName from TQuo left join TClient on TQuo.BillClientCode=TClient.ClientCode")));
+    QVERIFY(items.open(QStringLiteral("select * from TQuos where QuosACode=? and ItemID=0 order by QuosShowID"), {QStringLiteral("BJ2024050001")}));
+    QVERIFY(parts.open(QStringLiteral("select * from TQuos where ItemID=? order by QuosShowID"), {1}));
+    auto &reg = TqyDataSetRegistry::global();
+    reg.publish(&quoteWindow, &heads);
+    reg.publish(&quoteWindow, &items);
+    reg.publishDetail(&quoteWindow, &parts, QStringLiteral("ItemID"),
+                      TqyDataSetRegistry::sqlLoader(QStringLiteral("select * from TQuos where ItemID=? order by QuosShowID")));
+    addItem(5, 1, QStringLiteral("报价单"), QStringLiteral("A"), readSource(QStringLiteral("db/reports/quotation.fr3")));
+    TMPonChick mp(&quoteWindow, 5);
+    QMenu menu;
+    mp.qyPMCreate(&menu, &quoteWindow);
+    menu.actions().first()->trigger();
+    QVERIFY2(mp.lastPreview(), qPrintable(dlg->texts().join('\n')));
+    TfrmPreview *pv = mp.lastPreview();
+    pv->resize(1000, 900);
+    pv->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pv));
+    QApplication::processEvents();
+    shot(pv, QStringLiteral("preview-quotation.png"));
+    QString error;
+    QVERIFY2(mp.lastPreview()->document()->exportPdf(QDir(shotsDir()).filePath(QStringLiteral("quotation.pdf")), &error),
+             qPrintable(error));
+
+    TfrmRPDesigner d;
+    d.resize(1400, 880);
+    QVERIFY(d.openFile(QStringLiteral(BREVIO_SOURCE_DIR "/db/reports/quotation.fr3")));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    for (TqyDesignBand *b : d.scene()->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        b->objects().at(2)->setSelected(true);
+    QApplication::processEvents();
+    shot(&d, QStringLiteral("designer-quotation.png"));
+    d.scene()->clearSelection();
+    for (TqyDesignBand *b : d.scene()->bands())
+      if (b->band.type == TqyBandType::DetailData)
+        b->setSelected(true);
+    QApplication::processEvents();
+    shot(&d, QStringLiteral("designer-detail-band.png"));
+    d.tabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    shot(&d, QStringLiteral("designer-preview-tab.png"));
+
+    // A long list: page 2 repeats the column header below the page header.
+    QObject goodsWindow;
+    TqyDataSet goods(QStringLiteral("商品明细表"));
+    goods.createFields({"GoodsCode", "GoodsName", "GoodsSpec", "GoodsModel", "GoodsUnits", "GoodsQDPrice"});
+    for (int i = 1; i <= 80; ++i)
+      goods.appendStored({QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("六角螺栓 M%1×%2").arg(6 + i % 10).arg(20 + i % 50),
+                          QStringLiteral("GB/T 5782"), i % 3 ? QVariant(QStringLiteral("8.8级")) : QVariant(), QStringLiteral("个"),
+                          0.35 * i});
+    reg.publish(&goodsWindow, &goods);
+    addItem(0, 1, QStringLiteral("商品清单"), QString(), readSource(QStringLiteral("db/reports/goods-list.fr3")));
+    TMPonChick gp(&goodsWindow, 0);
+    gp.qyPMCreate(&menu, &goodsWindow);
+    menu.actions().first()->trigger();
+    QVERIFY2(gp.lastPreview(), qPrintable(dlg->texts().join('\n')));
+    gp.lastPreview()->resize(900, 1000);
+    gp.lastPreview()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(gp.lastPreview()));
+    gp.lastPreview()->btnNextClick();
+    QApplication::processEvents();
+    shot(gp.lastPreview(), QStringLiteral("preview-goods-list-page2.png"));
+  }
+};
+
+QTEST_MAIN(TestReportWindows)
+#include "tst_reportwindows.moc"
