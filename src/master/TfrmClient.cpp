@@ -49,6 +49,7 @@ void TfrmClient::build() {
       {QStringLiteral("交易货币"), QStringLiteral("S02M01A03"), QStringLiteral("商品资料管理")}};
   for (const Dict &d : dicts)
     addSideLink({d.name, d.code, [d](QWidget *p) { ShowDictionary(d.name, qyDictionaryCaption(d.title, d.name), p); }});
+  setPrintMenu(sup ? 4 : 3);
   createContents();
 }
 

@@ -59,11 +59,13 @@ void TfrmClientEdit::build() {
   setWindowTitle(sup ? QStringLiteral("编辑供应商资料") : QStringLiteral("编辑客户资料"));
   resize(820, 560);
   const QString b = sup ? QStringLiteral("S03B03") : QStringLiteral("S03B02");
-  // Both editors print through the client print menu.
   setCodes({b + QStringLiteral("B02"), b + QStringLiteral("B03"), QString(), b + QStringLiteral("B04"),
             b + QStringLiteral("B05")});
   QHBoxLayout *bar;
   QVBoxLayout *main = createToolBar(false, &bar);
+  // Both editors print through the client menu, whose templates read
+  // "客户明细表": the rows of the editor's own list.
+  setPrintMenu(3, QStringLiteral("客户明细表"));
 
   // The client editor takes some captions from the client grid, so that a
   // column renamed there is renamed here too; the supplier editor's are fixed.

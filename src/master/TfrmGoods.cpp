@@ -34,6 +34,7 @@ TfrmGoods::TfrmGoods(QWidget *parent) : TqyPagedListWindow(TqyPagedList::goods()
     addSideLink({name, QString::fromUtf8(d.code),
                  [name, title](QWidget *p) { ShowDictionary(name, qyDictionaryCaption(title, name), p); }});
   }
+  setPrintMenu(0);
   createContents();
 }
 

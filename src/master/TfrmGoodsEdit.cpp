@@ -55,6 +55,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
             QStringLiteral("S03B01B05"), QStringLiteral("S03B01B06")});
   QHBoxLayout *bar;
   QVBoxLayout *main = createToolBar(true, &bar);
+  setPrintMenu(0, QStringLiteral("商品明细表"));
   chkAuto = new QCheckBox(QStringLiteral("自动"));
   chkAuto->setChecked(true);
   chkAuto->setToolTip(QStringLiteral("按商品类别自动生成商品编号"));

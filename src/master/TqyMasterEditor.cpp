@@ -1,6 +1,8 @@
 #include "TqyMasterEditor.h"
 
+#include "TMPonChick.h"
 #include "TfrmDM.h"
+#include "TqyDataSetRegistry.h"
 #include "TqyBinder.h"
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
@@ -22,6 +24,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -63,6 +66,14 @@ QVBoxLayout *TqyMasterEditor::createToolBar(bool withCopy, QHBoxLayout **bar) {
   connect(btnLast, &QToolButton::clicked, this, &TqyMasterEditor::btnLastClick);
   connect(btnClose, &QToolButton::clicked, this, &TqyMasterEditor::btnCloseClick);
   return main;
+}
+
+void TqyMasterEditor::setPrintMenu(int index, const QString &dataSetName) {
+  auto *menu = new QMenu(btnPrint);
+  btnPrint->setMenu(menu);
+  mpPrint = new TMPonChick(this, index);
+  mpPrint->qyPMCreate(menu, this);
+  TqyDataSetRegistry::global().publish(this, cds, dataSetName);
 }
 
 QGridLayout *TqyMasterEditor::formGrid(QWidget *page, int pairs) {

@@ -27,6 +27,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+class TMPonChick;
 class TqyBinder;
 class TqyDataSet;
 class TqyTV;
@@ -48,6 +49,7 @@ public:
   TqyTips *tips;
   QLabel *lblTips;
   // The tool bar; btnCopy only where the editor copies.
+  TMPonChick *mpPrint = nullptr; // the print menu of "打印"
   QToolButton *btnNew, *btnEdit, *btnCopy = nullptr, *btnDelete, *btnSave, *btnCancel, *btnFirst, *btnPrior,
       *btnNext, *btnLast, *btnPrint, *btnClose;
 
@@ -99,6 +101,9 @@ protected:
                 int span = 1);
   static QGridLayout *formGrid(QWidget *page, int pairs);
   void setCodes(const TqyEditorCodes &c) { m_codes = c; }
+  // The print menu `index` on "打印"; the list's rows are offered to its
+  // templates as `dataSetName` first.
+  void setPrintMenu(int index, const QString &dataSetName);
   const TqyEditorCodes &codes() const { return m_codes; }
 
   // --- values -----------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "TqyPagedListWindow.h"
 
 #include "TDicGrid.h"
+#include "TMPonChick.h"
+#include "TqyDataSetRegistry.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
@@ -19,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -199,6 +202,14 @@ void TqyPagedListWindow::addSideLink(const TqySideLink &link) {
       return;
     l.open(this);
   });
+}
+
+void TqyPagedListWindow::setPrintMenu(int index) {
+  auto *menu = new QMenu(btnPrint);
+  btnPrint->setMenu(menu);
+  mpPrint = new TMPonChick(this, index);
+  mpPrint->qyPMCreate(menu, this);
+  TqyDataSetRegistry::global().publish(this, cds);
 }
 
 bool TqyPagedListWindow::granted(const QString &code) {

@@ -21,6 +21,7 @@ class QSplitter;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TMPonChick;
 class TqyDBGrid;
 class TqyDataSet;
 class TqyTV;
@@ -58,6 +59,7 @@ public:
   QToolButton *imgFirst, *imgPrior, *imgNext, *imgLast, *imgGo, *imgSavePacket;
   QList<QToolButton *> sideLinks;
   TqyTips *tips;
+  TMPonChick *mpPrint = nullptr; // the print menu of "打印"
 
   QString tipsType() const { return m_tipsType; }
 
@@ -91,6 +93,9 @@ protected:
   void setTipsType(const QString &t) { m_tipsType = t; }
   void setExportTitle(const QString &t) { m_exportTitle = t; }
   void addSideLink(const TqySideLink &link);
+  // The print menu `index` on "打印"; the page's rows are offered to its
+  // templates under the data set's name.
+  void setPrintMenu(int index);
   // Lays out the grid and the tree, reads the page size and counts.
   void createContents();
   // Opens the editor on the current row in mode 0 (view), 1 (new), 2 (edit).

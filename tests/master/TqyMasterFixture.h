@@ -25,6 +25,9 @@ inline void loginWith(const QStringList &codes, const QString &name = QStringLit
   frmDM->op.OperatorName = name;
   frmDM->op.RoleCode.clear();
   frmDM->op.BusinessDate = QDateTime(QDate(2024, 5, 20), QTime(0, 0));
+  // As a login does: the company data set that every report reads.
+  QString err;
+  QVERIFY2(frmDM->reloadCompany(&err), qPrintable(err));
 }
 
 // Stores goods in one transaction: code, name, type.

@@ -1,7 +1,10 @@
 #include "TfrmGoods.h"
 #include "TfrmGoodsEdit.h"
 #include "TDicGrid.h"
+#include "TfrmPreview.h"
+#include "TMPonChick.h"
 #include "TqyDataSet.h"
+#include "TqyReportDocument.h"
 #include "TqyMasterFixture.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTV.h"
@@ -15,6 +18,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -48,6 +53,14 @@ QVariantMap storedRow(const QString &code) {
   if (q.next())
     for (int i = 0; i < q.record().count(); ++i)
       r.insert(TqySchema::business().canonicalColumn(q.record().fieldName(i)), q.value(i));
+  return r;
+}
+
+QString printedText(TfrmPreview *p) {
+  QString r;
+  for (const TqyReportPage &page : p->document()->pages)
+    for (const TqyReportItem &i : page.items)
+      r += i.text + QLatin1Char('\n');
   return r;
 }
 
@@ -476,7 +489,42 @@ private Q_SLOTS:
     list->btnFindClick();
     QCOMPARE(dlg->lastText(), QStringLiteral("您没有该操作权限，请联系管理员！"));
     QCOMPARE(list->cds->recordCount(), 1);
+  }
+
+  // Print menu 0 on the list and the editor: the template lists the rows of
+  // the page shown. Without S03B01B06 the buttons stay off.
+  void printGoodsList() {
+    storeGoods(numberedGoods(40, "H"));
+    showList();
+    list->edtPageSize->setText("30");
+    list->TurnPage("imgNext");
+    QVERIFY(list->btnPrint->isEnabled());
+    QMenu *menu = list->btnPrint->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("商品清单"));
+    menu->actions().first()->trigger();
+    QPointer<TfrmPreview> preview = list->mpPrint->lastPreview();
+    QVERIFY2(preview, qPrintable(dlg->lastText()));
+    const QString text = printedText(preview);
+    preview->close();
+    delete preview;
+    QVERIFY(text.contains("H0040"));   // the last row of page 2
+    QVERIFY(!text.contains("G0001"));  // page 1 is not printed
+    QVERIFY(text.contains("共 12 种商品"));
+    auto e = openEditor(0);
+    QVERIFY(e->btnPrint->isEnabled());
+    e->btnPrint->menu()->actions().first()->trigger();
+    QVERIFY(e->mpPrint->lastPreview());
+    QVERIFY(printedText(e->mpPrint->lastPreview()).contains("H0040"));
+    delete e->mpPrint->lastPreview();
+    e->btnEditClick();
+    QVERIFY(!e->btnPrint->isEnabled());
+
+    loginWith(kGoodsCodes.filter(QRegularExpression("^(?!S03B01B06)")));
+    showList();
     QVERIFY(!list->btnPrint->isEnabled());
+    QVERIFY(!openEditor(0)->btnPrint->isEnabled());
   }
 
   // "新建" of the list opens the editor modally in new mode; closing it

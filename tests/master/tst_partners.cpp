@@ -2,7 +2,10 @@
 #include "TfrmClient.h"
 #include "TfrmClientEdit.h"
 #include "TfrmMergeClientOrSupplier.h"
+#include "TfrmPreview.h"
+#include "TMPonChick.h"
 #include "TqyDataSet.h"
+#include "TqyReportDocument.h"
 #include "TqyMasterFixture.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTV.h"
@@ -18,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -35,6 +39,14 @@ void type(QWidget *w, const QString &text) {
   } else if (auto *c = qobject_cast<QComboBox *>(w)) {
     c->setEditText(text);
   }
+}
+
+QString printedText(TfrmPreview *p) {
+  QString r;
+  for (const TqyReportPage &page : p->document()->pages)
+    for (const TqyReportItem &i : page.items)
+      r += i.text + QLatin1Char('\n');
+  return r;
 }
 
 int partnerCount() { return qyScalar("select count(*) from TClient").toInt(); }
@@ -398,6 +410,32 @@ private Q_SLOTS:
     });
     list->btnViewClick();
     QCOMPARE(caption, editorTitle);
+  }
+
+  // Menu 3 serves the client list and both editors, menu 4 the supplier
+  // list; each prints the rows of its own list.
+  void printMenus() {
+    loginWith(kClientCodes);
+    for (const QString &kind : {QStringLiteral("客户"), QStringLiteral("供应商")}) {
+      showList(kind);
+      QVERIFY(list->btnPrint->isEnabled());
+      QCOMPARE(list->btnPrint->menu()->actions().first()->text(), kind == "客户" ? QStringLiteral("客户清单")
+                                                                                 : QStringLiteral("供应商清单"));
+      list->btnPrint->menu()->actions().first()->trigger();
+      std::unique_ptr<TfrmPreview> p(list->mpPrint->lastPreview());
+      QVERIFY(p);
+      QCOMPARE(printedText(p.get()).contains("华东钢材"), kind == "供应商");
+      QCOMPARE(printedText(p.get()).contains("华南电子"), kind == "客户");
+      auto e = openEditor(0);
+      QCOMPARE(e->btnPrint->menu()->actions().first()->text(), QStringLiteral("客户清单"));
+      e->btnPrint->menu()->actions().first()->trigger();
+      std::unique_ptr<TfrmPreview> ep(e->mpPrint->lastPreview());
+      QVERIFY(ep);
+      QCOMPARE(printedText(ep.get()).contains("华东钢材"), kind == "供应商");
+    }
+    loginWith({});
+    showList("客户");
+    QVERIFY(!list->btnPrint->isEnabled());
   }
 
   void importedPartnersTakeTheirKind() {
