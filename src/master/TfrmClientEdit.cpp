@@ -61,6 +61,9 @@ void TfrmClientEdit::build() {
   const QString b = sup ? QStringLiteral("S03B03") : QStringLiteral("S03B02");
   setCodes({b + QStringLiteral("B02"), b + QStringLiteral("B03"), QString(), b + QStringLiteral("B04"),
             b + QStringLiteral("B05")});
+  const QString k = sup ? QStringLiteral("供应商资料") : QStringLiteral("客户资料");
+  setCaptions(QStringLiteral("查看") + k, QStringLiteral("新建") + k, QStringLiteral("编辑") + k,
+              QStringLiteral("ClientEdit"));
   QHBoxLayout *bar;
   QVBoxLayout *main = createToolBar(false, &bar);
   // Both editors print through the client menu, whose templates read
@@ -84,6 +87,7 @@ void TfrmClientEdit::build() {
   setTypeBox(edtType, m_kind, QSize(168, 200), true);
   edtCode = addText(g, 0, 1, sup ? QStringLiteral("供应编号⊕：") : QStringLiteral("客户编号⊕："), QStringLiteral("ClientCode"));
   edtName = addText(g, 0, 2, sup ? QStringLiteral("供应名称⊕：") : QStringLiteral("客户名称⊕："), QStringLiteral("ClientName"));
+  setKeyBoxes(edtCode, edtName, QStringLiteral("C01QP001"), edtCode);
   FillFromDictionaryOnEntry(sup ? QStringLiteral("供应等级") : QStringLiteral("客户等级"), false,
                             addCombo(g, 1, 0, sup ? QStringLiteral("供应等级：") : cap("ClientGrade", ""),
                                      QStringLiteral("ClientGrade")));
@@ -132,8 +136,6 @@ void TfrmClientEdit::build() {
   main->addLayout(body, 1);
   main->addWidget(lblTips);
 
-  connect(btnNew, &QToolButton::clicked, this, &TfrmClientEdit::btnNewClick);
-  connect(btnEdit, &QToolButton::clicked, this, &TfrmClientEdit::btnEditClick);
   connect(btnDelete, &QToolButton::clicked, this, &TfrmClientEdit::btnDeleteClick);
   connect(btnSave, &QToolButton::clicked, this, &TfrmClientEdit::btnSaveClick);
   SetDefault();
@@ -144,68 +146,8 @@ QString TfrmClientEdit::captionOf(const QString &field) const {
   return l ? l->text() : QString();
 }
 
-QString TfrmClientEdit::viewCaption() const {
-  return isSupplier(m_kind) ? QStringLiteral("查看供应商资料") : QStringLiteral("查看客户资料");
-}
-
-void TfrmClientEdit::showEvent(QShowEvent *e) {
-  TqyMasterEditor::showEvent(e);
-  if (!m_shown)
-    FormShow();
-}
-
-void TfrmClientEdit::FormShow() {
-  m_shown = true;
-  tips->start(QStringLiteral("ClientEdit"));
-  qyRunAction([this] {
-    m_nameEditable = GetConfigBool(QStringLiteral("C01QP001"));
-    m_salesmanRequired = GetConfigBool(QStringLiteral("C01QP002"));
-  });
-  loadNumbers();
-  SetDefault();
-  if (EditMode == 1)
-    doNew();
-  else if (EditMode == 2)
-    doEdit();
-}
-
-void TfrmClientEdit::stateSet() {
-  if (isEditState() && EditMode == 2) {
-    edtCode->setReadOnly(true);
-    edtName->setReadOnly(!m_nameEditable);
-  }
-}
-
-void TfrmClientEdit::doNew() {
-  if (!cds->isActive())
-    return;
-  EditMode = 1;
-  cds->append();
-  loadNumbers();
-  SetEdit();
-  setWindowTitle(isSupplier(m_kind) ? QStringLiteral("新建供应商资料") : QStringLiteral("新建客户资料"));
-  edtCode->setFocus();
-}
-
-void TfrmClientEdit::doEdit() {
-  if (!cds->isActive() || cds->isEmpty()) {
-    EditMode = 0;
-    return;
-  }
-  EditMode = 2;
-  cds->edit();
-  SetEdit();
-  setWindowTitle(isSupplier(m_kind) ? QStringLiteral("编辑供应商资料") : QStringLiteral("编辑客户资料"));
-}
-
-void TfrmClientEdit::btnNewClick() {
-  if (granted(codes().add))
-    doNew();
-}
-
-void TfrmClientEdit::btnEditClick() {
-  if (granted(codes().edit))
-    doEdit();
+void TfrmClientEdit::loadSettings() {
+  qyRunAction([this] { m_salesmanRequired = GetConfigBool(QStringLiteral("C01QP002")); });
 }
 
 void TfrmClientEdit::typeChosen(const QString &code, const QString &name) {

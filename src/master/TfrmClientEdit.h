@@ -25,26 +25,19 @@ public:
   static QStringList insertColumns(); // ClientFlag ... ClientNumber06, in table order
 
 public Q_SLOTS:
-  void FormShow();
-  void btnNewClick();
-  void btnEditClick();
   void btnDeleteClick();
   bool btnSaveClick();
 
 protected:
   // The supplier editor: another kind, its own captions and codes.
   TfrmClientEdit(const QString &kind, TqyDataSet *list, int editMode, QWidget *parent);
-  void showEvent(QShowEvent *e) override;
   void typeChosen(const QString &code, const QString &name) override;
-  QString viewCaption() const override;
-  void stateSet() override;
+  void loadSettings() override;
 
 private:
   void build();
-  void doNew();
-  void doEdit();
   QString m_kind;
-  bool m_shown = false, m_nameEditable = false, m_salesmanRequired = false;
+  bool m_salesmanRequired = false;
 };
 
 class TfrmSupplierEdit : public TfrmClientEdit {

@@ -54,6 +54,8 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   setCodes({QStringLiteral("S03B01B02"), QStringLiteral("S03B01B03"), QStringLiteral("S03B01B04"),
             QStringLiteral("S03B01B05"), QStringLiteral("S03B01B06")});
   QHBoxLayout *bar;
+  setCaptions(QStringLiteral("查看商品资料"), QStringLiteral("新建商品资料"), QStringLiteral("编辑商品资料"),
+              QStringLiteral("GoodsEdit"));
   QVBoxLayout *main = createToolBar(true, &bar);
   setPrintMenu(0, QStringLiteral("商品明细表"));
   chkAuto = new QCheckBox(QStringLiteral("自动"));
@@ -68,6 +70,7 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   edtCode = addText(g, 0, 0, QStringLiteral("商品编号⊕"), QStringLiteral("GoodsCode"));
   edtName = addText(g, 0, 1, QStringLiteral("商品名称⊕"), QStringLiteral("GoodsName"));
   edtType = addText(g, 0, 2, QStringLiteral("商品类别⊕"), QStringLiteral("TypeName"));
+  setKeyBoxes(edtCode, edtName, QStringLiteral("G01QP001"), edtName);
   setTypeBox(edtType, QStringLiteral("商品"), QSize(169, 150));
   addText(g, 1, 0, QStringLiteral("商品规格："), QStringLiteral("GoodsSpec"));
   addText(g, 1, 1, QStringLiteral("商品型号："), QStringLiteral("GoodsModel"));
@@ -185,8 +188,6 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   main->addLayout(body, 1);
   main->addWidget(lblTips);
 
-  connect(btnNew, &QToolButton::clicked, this, &TfrmGoodsEdit::btnNewClick);
-  connect(btnEdit, &QToolButton::clicked, this, &TfrmGoodsEdit::btnEditClick);
   connect(btnCopy, &QToolButton::clicked, this, &TfrmGoodsEdit::btnCopyClick);
   connect(btnDelete, &QToolButton::clicked, this, &TfrmGoodsEdit::btnDeleteClick);
   connect(btnSave, &QToolButton::clicked, this, &TfrmGoodsEdit::btnSaveClick);
@@ -198,19 +199,10 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   SetDefault();
 }
 
-void TfrmGoodsEdit::showEvent(QShowEvent *e) {
-  TqyMasterEditor::showEvent(e);
-  if (!m_shown)
-    FormShow();
-}
-
-void TfrmGoodsEdit::FormShow() {
-  m_shown = true;
-  tips->start(QStringLiteral("GoodsEdit"));
+void TfrmGoodsEdit::loadSettings() {
   qyRunAction([this] {
     m_dbPictures = GetConfigBool(QStringLiteral("G01QP002"));
     m_absolutePaths = GetConfigBool(QStringLiteral("G01QP003"));
-    m_nameEditable = GetConfigBool(QStringLiteral("G01QP001"));
   });
   for (int n = 0; n < 2; ++n) {
     lblPanel[n]->setText(m_dbPictures
@@ -218,24 +210,14 @@ void TfrmGoodsEdit::FormShow() {
                              : QStringLiteral("本地图片%1，通过“...”选择图片路径后方可预览！").arg(n + 1));
     btnClearPath[n]->setVisible(!m_dbPictures);
   }
-  loadNumbers();
-  SetDefault();
-  if (EditMode == 1)
-    doNew();
-  else if (EditMode == 2)
-    doEdit();
-  loadPictures();
 }
 
 void TfrmGoodsEdit::stateSet() {
   // "自动" may be changed only between edits; the code is typed only
   // without it, and never once stored.
   chkAuto->setEnabled(!isEditState());
-  if (!isEditState())
-    return;
-  edtCode->setReadOnly(chkAuto->isChecked() || EditMode == 2);
-  if (EditMode == 2)
-    edtName->setReadOnly(!m_nameEditable);
+  if (isEditState() && EditMode == 1)
+    edtCode->setReadOnly(chkAuto->isChecked());
 }
 
 QString TfrmGoodsEdit::newCode(const QString &typeCode) {
@@ -244,48 +226,24 @@ QString TfrmGoodsEdit::newCode(const QString &typeCode) {
   return code;
 }
 
-void TfrmGoodsEdit::doNew() {
-  if (!cds->isActive())
-    return;
-  const QString typeCode = cds->isEmpty() ? QString() : cds->text(QStringLiteral("GoodsType"));
-  const QString typeName = cds->isEmpty() ? QString() : cds->text(QStringLiteral("TypeName"));
-  EditMode = 1;
-  cds->append();
-  if (chkAuto->isChecked()) {
+void TfrmGoodsEdit::newRowStarted(const QVariantMap &before) {
+  if (!m_copy.isEmpty()) {
+    for (auto it = m_copy.constBegin(); it != m_copy.constEnd(); ++it)
+      cds->setValue(it.key(), it.value());
+    if (chkAuto->isChecked())
+      cds->setValue(QStringLiteral("GoodsCode"), newCode(m_copy.value(QStringLiteral("GoodsType")).toString()));
+  } else if (chkAuto->isChecked()) {
+    // The type of the row shown before, and a code for it.
+    const QString typeCode = before.value(QStringLiteral("GoodsType")).toString();
     if (!typeCode.isEmpty()) {
       cds->setValue(QStringLiteral("GoodsType"), typeCode);
-      cds->setValue(QStringLiteral("TypeName"), typeName);
+      cds->setValue(QStringLiteral("TypeName"), before.value(QStringLiteral("TypeName")));
     }
     cds->setValue(QStringLiteral("GoodsCode"), newCode(typeCode));
   }
   m_pictures[0].clear();
   m_pictures[1].clear();
-  loadNumbers();
-  SetEdit();
-  setWindowTitle(QStringLiteral("新建商品资料"));
   RefreshPictures();
-  edtName->setFocus();
-}
-
-void TfrmGoodsEdit::doEdit() {
-  if (!cds->isActive() || cds->isEmpty()) {
-    EditMode = 0;
-    return;
-  }
-  EditMode = 2;
-  cds->edit();
-  SetEdit();
-  setWindowTitle(QStringLiteral("编辑商品资料"));
-}
-
-void TfrmGoodsEdit::btnNewClick() {
-  if (granted(codes().add))
-    doNew();
-}
-
-void TfrmGoodsEdit::btnEditClick() {
-  if (granted(codes().edit))
-    doEdit();
 }
 
 void TfrmGoodsEdit::btnCopyClick() {
@@ -311,18 +269,9 @@ void TfrmGoodsEdit::btnCopyClick() {
     if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
       keep.insert(f, v);
   }
-  EditMode = 1;
-  cds->append();
-  for (auto it = keep.constBegin(); it != keep.constEnd(); ++it)
-    cds->setValue(it.key(), it.value());
-  if (chkAuto->isChecked())
-    cds->setValue(QStringLiteral("GoodsCode"), newCode(keep.value(QStringLiteral("GoodsType")).toString()));
-  m_pictures[0].clear();
-  m_pictures[1].clear();
-  loadNumbers();
-  SetEdit();
-  setWindowTitle(QStringLiteral("新建商品资料"));
-  RefreshPictures();
+  m_copy = keep;
+  doNew();
+  m_copy.clear();
 }
 
 void TfrmGoodsEdit::typeChosen(const QString &code, const QString &name) {

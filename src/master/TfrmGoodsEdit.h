@@ -36,9 +36,6 @@ public:
   static QStringList insertColumns(); // GoodsCode ... GRichView, in table order
 
 public Q_SLOTS:
-  void FormShow();
-  void btnNewClick();
-  void btnEditClick();
   void btnCopyClick();
   void btnDeleteClick();
   bool btnSaveClick();
@@ -51,20 +48,19 @@ public Q_SLOTS:
   void btnClearPathClick(int n);
 
 protected:
-  void showEvent(QShowEvent *e) override;
   bool eventFilter(QObject *o, QEvent *e) override;
   void typeChosen(const QString &code, const QString &name) override;
-  QString viewCaption() const override { return QStringLiteral("查看商品资料"); }
   void stateSet() override;
+  void loadSettings() override;
+  void shown() override { loadPictures(); }
+  void newRowStarted(const QVariantMap &before) override;
   void rowRestored() override { loadPictures(); }
 
 private:
-  void doNew();
-  void doEdit();
   void loadPictures();
   QString newCode(const QString &typeCode);
   bool readPicture(const QString &path, QByteArray *bytes);
-  bool m_shown = false;
-  bool m_dbPictures = true, m_absolutePaths = false, m_nameEditable = false;
+  bool m_dbPictures = true, m_absolutePaths = false;
+  QVariantMap m_copy; // the fields "复制" carries into the new row
   QByteArray m_pictures[2];
 };

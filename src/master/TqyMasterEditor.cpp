@@ -59,6 +59,8 @@ QVBoxLayout *TqyMasterEditor::createToolBar(bool withCopy, QHBoxLayout **bar) {
   btnPrint->setPopupMode(QToolButton::InstantPopup);
   btnClose = qyToolButton(b, QStringLiteral("关闭 &Q"), QStyle::SP_DialogCloseButton);
   b->addStretch();
+  connect(btnNew, &QToolButton::clicked, this, &TqyMasterEditor::btnNewClick);
+  connect(btnEdit, &QToolButton::clicked, this, &TqyMasterEditor::btnEditClick);
   connect(btnCancel, &QToolButton::clicked, this, &TqyMasterEditor::btnCancelClick);
   connect(btnFirst, &QToolButton::clicked, this, &TqyMasterEditor::btnFirstClick);
   connect(btnPrior, &QToolButton::clicked, this, &TqyMasterEditor::btnPriorClick);
@@ -246,9 +248,80 @@ void TqyMasterEditor::tvTypeDblClick(QTreeWidgetItem *item) {
 
 // --- states --------------------------------------------------------------------
 
+void TqyMasterEditor::setCaptions(const QString &view, const QString &add, const QString &edit, const QString &tipsType) {
+  m_viewCaption = view;
+  m_newCaption = add;
+  m_editCaption = edit;
+  m_tipsType = tipsType;
+}
+
+void TqyMasterEditor::setKeyBoxes(QLineEdit *code, QLineEdit *name, const QString &nameSetting, QWidget *focusOnNew) {
+  m_codeBox = code;
+  m_nameBox = name;
+  m_nameSetting = nameSetting;
+  m_focusOnNew = focusOnNew;
+}
+
+void TqyMasterEditor::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (!m_shown)
+    FormShow();
+}
+
+void TqyMasterEditor::FormShow() {
+  m_shown = true;
+  tips->start(m_tipsType);
+  qyRunAction([this] { m_nameEditable = !m_nameSetting.isEmpty() && GetConfigBool(m_nameSetting); });
+  loadSettings();
+  loadNumbers();
+  SetDefault();
+  if (EditMode == 1)
+    doNew();
+  else if (EditMode == 2)
+    doEdit();
+  shown();
+}
+
+void TqyMasterEditor::doNew() {
+  if (!cds->isActive()) {
+    EditMode = 0;
+    return;
+  }
+  const QVariantMap before = cds->isEmpty() ? QVariantMap() : cds->currentRecord();
+  EditMode = 1;
+  cds->append();
+  newRowStarted(before);
+  loadNumbers();
+  SetEdit();
+  setWindowTitle(m_newCaption);
+  if (m_focusOnNew)
+    m_focusOnNew->setFocus();
+}
+
+void TqyMasterEditor::doEdit() {
+  if (!cds->isActive() || cds->isEmpty()) {
+    EditMode = 0;
+    return;
+  }
+  EditMode = 2;
+  cds->edit();
+  SetEdit();
+  setWindowTitle(m_editCaption);
+}
+
+void TqyMasterEditor::btnNewClick() {
+  if (granted(m_codes.add))
+    doNew();
+}
+
+void TqyMasterEditor::btnEditClick() {
+  if (granted(m_codes.edit))
+    doEdit();
+}
+
 void TqyMasterEditor::SetDefault() {
   m_editState = false;
-  setWindowTitle(viewCaption());
+  setWindowTitle(m_viewCaption);
   for (QToolButton *b : {btnNew, btnEdit, btnCopy, btnDelete, btnFirst, btnPrior, btnNext, btnLast, btnClose})
     if (b)
       b->setEnabled(true);
@@ -277,6 +350,10 @@ void TqyMasterEditor::SetEdit() {
     e->setReadOnly(false);
   if (m_typeBox)
     m_typeBox->setReadOnly(true); // chosen through the tree only
+  if (EditMode == 2 && m_codeBox && m_nameBox) {
+    m_codeBox->setReadOnly(true); // a stored code never changes
+    m_nameBox->setReadOnly(!m_nameEditable);
+  }
   stateSet();
 }
 

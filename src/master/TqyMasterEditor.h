@@ -72,6 +72,11 @@ public:
   static QString formatNumber(const QVariant &v);
 
 public Q_SLOTS:
+  // On show (once): tips, settings, view state, then "新建" in EditMode 1 and
+  // "编辑" in EditMode 2.
+  void FormShow();
+  void btnNewClick();
+  void btnEditClick();
   // The drop-down button of the type box (edit state only).
   void dropDownTypes();
   // A double-click on a type of the dropped-down tree.
@@ -101,6 +106,11 @@ protected:
                 int span = 1);
   static QGridLayout *formGrid(QWidget *page, int pairs);
   void setCodes(const TqyEditorCodes &c) { m_codes = c; }
+  // Window captions of the view, new and edit states, and the tips type.
+  void setCaptions(const QString &view, const QString &add, const QString &edit, const QString &tipsType);
+  // The code and name boxes: in edit mode the code stays read-only and the
+  // name is editable only when the setting `nameSetting` is on.
+  void setKeyBoxes(QLineEdit *code, QLineEdit *name, const QString &nameSetting, QWidget *focusOnNew);
   // The print menu `index` on "打印"; the list's rows are offered to its
   // templates as `dataSetName` first.
   void setPrintMenu(int index, const QString &dataSetName);
@@ -127,9 +137,17 @@ protected:
   void SetDefault();
   // Edit state: the reverse; the type box stays read-only.
   void SetEdit();
-  virtual QString viewCaption() const = 0;
   // Called when the state changes.
   virtual void stateSet() {}
+  // Reads the editor's own settings on show.
+  virtual void loadSettings() {}
+  // After the first showing settled the state.
+  virtual void shown() {}
+  // A new row was appended; `before` is the row shown until then.
+  virtual void newRowStarted(const QVariantMap &before) { Q_UNUSED(before) }
+  void doNew();
+  void doEdit();
+  void showEvent(QShowEvent *e) override;
   // Called after "取消" restored the row.
   virtual void rowRestored() {}
 
@@ -164,6 +182,10 @@ protected:
 
 private:
   TqyEditorCodes m_codes;
+  QString m_viewCaption, m_newCaption, m_editCaption, m_tipsType, m_nameSetting;
+  QLineEdit *m_codeBox = nullptr, *m_nameBox = nullptr;
+  QWidget *m_focusOnNew = nullptr;
+  bool m_nameEditable = false, m_shown = false;
   QLineEdit *m_typeBox = nullptr;
   QString m_typeGroup;
   QSize m_typeSize;

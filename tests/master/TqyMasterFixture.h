@@ -3,10 +3,15 @@
 // goods and partners stored quickly.
 
 #include "TfrmDM.h"
+#include "TfrmPreview.h"
+#include "TqyReportDocument.h"
 #include "TqyQuery.h"
 #include "TqyTransaction.h"
 #include "qySql.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QtTest>
 
@@ -70,6 +75,27 @@ inline void storePartner(const QString &flag, const QString &code, const QString
                                   "ClientSalesman, ClientContact, ClientTel) values (?,?,?,?,?,?,?)"),
                    {flag, code, name, type, salesman, name + QStringLiteral("联系人"), QStringLiteral("0755-1")}),
            qPrintable(code));
+}
+
+// What a user types into a bound box (bound boxes take typed text).
+inline void type(QWidget *w, const QString &text) {
+  if (auto *e = qobject_cast<QLineEdit *>(w)) {
+    e->setText(text);
+    Q_EMIT e->textEdited(text);
+  } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+    c->setEditText(text);
+  } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+    p->setPlainText(text);
+  }
+}
+
+// Every text a print preview shows, one a line.
+inline QString printedText(TfrmPreview *p) {
+  QString r;
+  for (const TqyReportPage &page : p->document()->pages)
+    for (const TqyReportItem &i : page.items)
+      r += i.text + QLatin1Char('\n');
+  return r;
 }
 
 } // namespace master_fixture

@@ -34,17 +34,6 @@ namespace {
 const QStringList kGoodsCodes{"S03B01B01", "S03B01B02", "S03B01B03", "S03B01B04", "S03B01B05",
                               "S03B01B06", "S03B01B07", "S03B01B08"};
 
-// What a user types into a bound box.
-void type(QWidget *w, const QString &text) {
-  if (auto *e = qobject_cast<QLineEdit *>(w)) {
-    e->setText(text);
-    Q_EMIT e->textEdited(text);
-  } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-    c->setEditText(text);
-  } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
-    p->setPlainText(text);
-  }
-}
 
 QVariantMap storedRow(const QString &code) {
   TqyQuery q;
@@ -56,13 +45,6 @@ QVariantMap storedRow(const QString &code) {
   return r;
 }
 
-QString printedText(TfrmPreview *p) {
-  QString r;
-  for (const TqyReportPage &page : p->document()->pages)
-    for (const TqyReportItem &i : page.items)
-      r += i.text + QLatin1Char('\n');
-  return r;
-}
 
 int goodsCount() { return qyScalar("select count(*) from TGoods").toInt(); }
 } // namespace

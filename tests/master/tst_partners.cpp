@@ -32,22 +32,7 @@ namespace {
 const QStringList kClientCodes{"S03B02B01", "S03B02B02", "S03B02B03", "S03B02B04", "S03B02B05", "S03B02B06", "S03B02B07",
                                "S03B03B01", "S03B03B02", "S03B03B03", "S03B03B04", "S03B03B05", "S03B03B06", "S03B03B07"};
 
-void type(QWidget *w, const QString &text) {
-  if (auto *e = qobject_cast<QLineEdit *>(w)) {
-    e->setText(text);
-    Q_EMIT e->textEdited(text);
-  } else if (auto *c = qobject_cast<QComboBox *>(w)) {
-    c->setEditText(text);
-  }
-}
 
-QString printedText(TfrmPreview *p) {
-  QString r;
-  for (const TqyReportPage &page : p->document()->pages)
-    for (const TqyReportItem &i : page.items)
-      r += i.text + QLatin1Char('\n');
-  return r;
-}
 
 int partnerCount() { return qyScalar("select count(*) from TClient").toInt(); }
 } // namespace
