@@ -1,5 +1,6 @@
 #include "TfrmGoods.h"
 #include "TfrmGoodsEdit.h"
+#include "TfrmImport.h"
 #include "TDicGrid.h"
 #include "TfrmPreview.h"
 #include "TMPonChick.h"
@@ -507,6 +508,39 @@ private Q_SLOTS:
     showList();
     QVERIFY(!list->btnPrint->isEnabled());
     QVERIFY(!openEditor(0)->btnPrint->isEnabled());
+  }
+
+  // The import of grid 4: the shipped mapping takes the captions as the
+  // sheet's headers, so a sheet titled like the list imports at once; rows
+  // the table refuses are skipped.
+  void importThroughGrid4() {
+    QTemporaryDir tmp;
+    const QString csv = tmp.filePath("goods.csv");
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("商品编号,商品名称,类别编号,默认报价,商品规格,备用\n"
+            "I001,导入商品一,0101,\"1,234.5\",M6,x\n"
+            "I002,\"导入'商品\"\"二\"\"\",02,,M8,y\n"
+            "G0001,重复的编号,01,1,M9,z\n"
+            "I003,价格错误,01,十元,M10,w\n");
+    f.close();
+    TfrmImport frm(4);
+    QVERIFY(frm.loadMapping());
+    QVERIFY(frm.openWorkbook(csv));
+    QCOMPARE(frm.tableName(), QStringLiteral("TGoods"));
+    QCOMPARE(frm.headerFor("GoodsCode"), QStringLiteral("商品编号"));
+    QCOMPARE(frm.headerFor("GoodsType"), QStringLiteral("类别编号"));
+    QCOMPARE(frm.headerFor("TypeName"), QString()); // a joined name is not imported
+    frm.btnImportClick();
+    QCOMPARE(dlg->lastText(), QStringLiteral("导入数据：2条"));
+    QCOMPARE(frm.importedCount(), 2);
+    showList();
+    QCOMPARE(list->lblCount->text(), QStringLiteral("总记录数：4条(1页)"));
+    QVERIFY(list->cds->locate("GoodsCode", "I001"));
+    QCOMPARE(list->cds->text("TypeName"), QStringLiteral("金属材料"));
+    QCOMPARE(list->cds->value("GoodsQDPrice").toDouble(), 1234.5);
+    QVERIFY(list->cds->locate("GoodsCode", "I002"));
+    QCOMPARE(list->cds->text("GoodsName"), QStringLiteral("导入'商品\"二\""));
   }
 
   // "新建" of the list opens the editor modally in new mode; closing it

@@ -1,6 +1,7 @@
 #include "TfrmChooseClientOrSupplier.h"
 #include "TfrmClient.h"
 #include "TfrmClientEdit.h"
+#include "TfrmImport.h"
 #include "TfrmMergeClientOrSupplier.h"
 #include "TfrmPreview.h"
 #include "TMPonChick.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace master_fixture;
@@ -421,6 +423,30 @@ private Q_SLOTS:
     loginWith({});
     showList("客户");
     QVERIFY(!list->btnPrint->isEnabled());
+  }
+
+  // The import of grid 10 appends suppliers; the import entry gives rows
+  // without a kind the kind of its grid.
+  void importThroughGrid10() {
+    QTemporaryDir tmp;
+    const QString csv = tmp.filePath("s.csv");
+    QFile f(csv);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("供应编号,供应名称,类别编号,企业电话,数量01\nS100,新供应商甲,01,0755-9,3\nC001,编号重复,01,,\n");
+    f.close();
+    const QVariant before = qyScalar("select max(ClientID) from TClient");
+    TfrmImport frm(10);
+    QVERIFY(frm.loadMapping());
+    QVERIFY(frm.openWorkbook(csv));
+    QCOMPARE(frm.tableName(), QStringLiteral("TClient"));
+    frm.btnImportClick();
+    QCOMPARE(frm.importedCount(), 1);
+    QCOMPARE(qyMarkImportedPartners("供应商", before), 1);
+    showList("供应商");
+    QCOMPARE(list->lblCount->text(), QStringLiteral("总记录数：2条(1页)"));
+    QVERIFY(list->cds->locate("ClientCode", "S100"));
+    QCOMPARE(list->cds->text("TypeName"), QStringLiteral("原材料供应商"));
+    QCOMPARE(list->cds->value("ClientNumber01").toDouble(), 3.0);
   }
 
   void importedPartnersTakeTheirKind() {
