@@ -3,6 +3,7 @@
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "TqyModuleRegistry.h"
 #include "TqyPagedList.h"
 #include "TqyQuery.h"
 #include "qyGrid.h"
@@ -28,10 +29,6 @@ QPointer<TfrmMergeClientOrSupplier> &openTab() {
   static QPointer<TfrmMergeClientOrSupplier> p;
   return p;
 }
-TfrmMergeClientOrSupplier::Opener &opener() {
-  static TfrmMergeClientOrSupplier::Opener f;
-  return f;
-}
 
 // Read-only boxes of the details, two pairs to a row.
 void addDetails(QWidget *page, TqyBinder *binder, const QList<QPair<QString, QString>> &fields) {
@@ -56,12 +53,11 @@ void addDetails(QWidget *page, TqyBinder *binder, const QList<QPair<QString, QSt
 }
 } // namespace
 
-void TfrmMergeClientOrSupplier::setOpener(Opener f) { opener() = std::move(f); }
-
 TfrmMergeClientOrSupplier *TfrmMergeClientOrSupplier::open() {
-  if (opener()) {
-    openTab() = opener()();
-    return openTab();
+  // The main window docks it as its tab "合并往来" when it runs.
+  if (auto *w = qobject_cast<TfrmMergeClientOrSupplier *>(TqyModuleRegistry::open(QStringLiteral("TfrmMergeClientOrSupplier")))) {
+    openTab() = w;
+    return w;
   }
   if (!openTab()) {
     openTab() = new TfrmMergeClientOrSupplier;

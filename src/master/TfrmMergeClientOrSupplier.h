@@ -23,11 +23,9 @@ public:
   ~TfrmMergeClientOrSupplier() override;
 
   // The open tab, opened (or brought forward) as the main window's tab
-  // "合并往来" through the opener the main window sets; without one, a
-  // window of its own. nullptr when it could not be opened.
+  // "合并往来"; without a main window, a window of its own. nullptr when it
+  // could not be opened.
   static TfrmMergeClientOrSupplier *open();
-  using Opener = std::function<TfrmMergeClientOrSupplier *()>;
-  static void setOpener(Opener f);
 
   QString kind() const { return m_kind; } // "客户" or "供应商"
   QLineEdit *edtSearch;

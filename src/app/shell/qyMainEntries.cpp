@@ -81,6 +81,8 @@ const QList<TqyMainEntry> &qyMainEntries() {
       tab("nbiSeachSample", "样品查询", "", "样品查询", "TsSeachSimple", "TfrmSeachSample", partner),
       tab("nbiSend", "货物寄送", "O02Y02A1", "货物寄送", "TsSend", "TfrmSend"),
       // Search tabs opened by their module's 查找 button (no entry of their own).
+      byModule(tab("tabMergeClientOrSupplier", "合并往来", "", "合并往来", "TsMergeClientOrSupplier",
+                   "TfrmMergeClientOrSupplier")),
       byModule(tab("tabSearchSend", "查询货物寄送记录", "", "查询货物寄送记录", "TsSearchSend", "TfrmSearchSend")),
       tab("nbiPrivateCar", "用车登记", "O02Y02A2", "用车登记", "TsPrivateCar", "TfrmPrivateCar"),
       tab("nbiLeave", "请假登记", "O02Y02A3", "请假登记", "TsLeave", "TfrmLeave"),

@@ -7,6 +7,7 @@
 #include "TqyModuleRegistry.h"
 #include "qyDictionaryWindows.h"
 #include "qyGridWindows.h"
+#include "qyMasterWindows.h"
 #include "qyReportWindows.h"
 #include "TfrmSend.h"
 #include "qyUsersWindows.h"
@@ -31,6 +32,7 @@ void registerAllWindows() {
   registerDictionaryWindows();
   registerUsersWindows();
   registerReportWindows();
+  registerMasterWindows(); // after the grid windows: it wraps their import command
   registerOfficeWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
