@@ -522,6 +522,10 @@ void TfrmMain::FormShow() {
   setWindowTitle(dm->AppTitle);
   stbOperator->setText(QStringLiteral("操作员：") + dm->op.OperatorName);
   stbDataPath->setText(QStringLiteral("数据库路径：") + dm->DataPath);
+  if (dm->op.BusinessDate.isValid()) {
+    const QSignalBlocker block(dtpBusinessDate);
+    dtpBusinessDate->setDate(dm->op.BusinessDate.date());
+  }
   updateEntryStates();
   bool hideNav = false, motivation = false;
   QString phrase;

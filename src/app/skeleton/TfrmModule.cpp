@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -151,11 +152,17 @@ void TfrmModule::buildUi() {
   auto *right = new QSplitter(Qt::Vertical, body);
   m_grid = new TqyDBGrid(right);
   m_grid->setObjectName(QStringLiteral("dbgrdList"));
-  m_pages = new QTabWidget(right);
+  // The detail pages scroll when the window is short, so the list keeps
+  // enough rows to work with.
+  auto *detail = new QScrollArea(right);
+  detail->setWidgetResizable(true);
+  detail->setFrameShape(QFrame::NoFrame);
+  m_pages = new QTabWidget;
   m_pages->setObjectName(QStringLiteral("pgcDetail"));
+  detail->setWidget(m_pages);
   right->setStretchFactor(0, 2);
   right->setStretchFactor(1, 3);
-  right->setSizes({230, 420});
+  right->setSizes({260, 420});
   body->setStretchFactor(0, 0);
   body->setStretchFactor(1, 1);
   body->setSizes({m_side->isHidden() ? 0 : 150, 1100});
