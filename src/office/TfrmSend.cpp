@@ -22,22 +22,18 @@
 #include <QVBoxLayout>
 
 namespace {
-class EnterFill : public QObject {
+// Completes a partner name typed into a combo box when the field is left.
+class CompleteOnLeave : public QObject {
 public:
-  EnterFill(QWidget *w, std::function<void()> in, std::function<void()> out)
-      : QObject(w), m_in(std::move(in)), m_out(std::move(out)) {
-    w->installEventFilter(this);
-  }
+  explicit CompleteOnLeave(QComboBox *c) : QObject(c), m_combo(c) { c->installEventFilter(this); }
   bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::FocusIn && m_in)
-      m_in();
-    if (e->type() == QEvent::FocusOut && m_out)
-      m_out();
+    if (e->type() == QEvent::FocusOut && m_combo->isEnabled() && !m_combo->currentText().isEmpty())
+      qyRunAction([this] { CompleteClientName(m_combo); });
     return false;
   }
 
 private:
-  std::function<void()> m_in, m_out;
+  QComboBox *m_combo;
 };
 } // namespace
 
@@ -94,10 +90,7 @@ QComboBox *TfrmSend::partnerCombo(const QString &field) {
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
   // The typed text completes to a client's or supplier's name on leaving the field.
-  new EnterFill(c, nullptr, [c] {
-    if (c->isEnabled() && !c->currentText().isEmpty())
-      qyRunAction([c] { CompleteClientName(c); });
-  });
+  new CompleteOnLeave(c);
   bind(c, field);
   return c;
 }
@@ -107,7 +100,7 @@ QComboBox *TfrmSend::dictionaryCombo(const QString &field, const QString &otherT
   c->setObjectName(field);
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
-  new EnterFill(c, [c, otherType] { qyRunAction([&] { FillFromDictionary(otherType, false, c); }); }, nullptr);
+  FillFromDictionaryOnEntry(otherType, false, c);
   bind(c, field);
   return c;
 }

@@ -30,21 +30,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-// Combo boxes refill their pick list each time they are entered.
-class FocusFill : public QObject {
-public:
-  FocusFill(QComboBox *c, std::function<void()> fn) : QObject(c), m_fn(std::move(fn)) { c->installEventFilter(this); }
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::FocusIn)
-      m_fn();
-    return false;
-  }
-
-private:
-  std::function<void()> m_fn;
-};
-} // namespace
 
 QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params) {
   // The maker's department comes from his operator row; nothing else of that
@@ -192,7 +177,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   m_maker = new QComboBox;
   m_maker->setObjectName(QStringLiteral("cbbMaker"));
   m_maker->setEditable(true);
-  new FocusFill(m_maker, [this] { qyRunAction([this] { FillOperators(false, m_maker); }); });
+  FillOperatorsOnEntry(false, m_maker);
   placeTail(QStringLiteral("制单人："), m_maker);
   auto dateEdit = [&](const QString &name, const QString &caption) {
     auto *d = new QDateEdit;
