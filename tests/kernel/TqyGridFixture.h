@@ -4,6 +4,7 @@
 
 #include "TqyQuery.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QImage>
@@ -75,6 +76,9 @@ inline void shot(QWidget *w, const QString &name) {
   if (dir.isEmpty())
     return;
   QDir().mkpath(dir);
+  // Layouts and scroll bars settle in the event loop after show().
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   w->grab().save(QDir(dir).filePath(name));
 }
 

@@ -166,11 +166,7 @@ void TfrmImport::setHeaderFor(const QString &field, const QString &header) {
 }
 
 bool TfrmImport::storeMapping() {
-  return qyRunAction([this] {
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
+  return qyRunTransaction([this] {
     TqyQuery q;
     for (int r = 0; r < m_rows.size(); ++r) {
       const QString h = headerFor(m_rows[r].field);
@@ -178,8 +174,6 @@ bool TfrmImport::storeMapping() {
                     {h, m_gridID, m_rows[r].field, m_rows[r].user});
       m_rows[r].xls = h;
     }
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
   });
 }
 

@@ -157,17 +157,11 @@ bool TfrmSetGridField::selectField(const QString &field) {
 bool TfrmSetGridField::setFlag(const QList<int> &items, bool on) {
   if (items.isEmpty())
     return true;
-  const bool ok = qyRunAction([&] {
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
+  const bool ok = qyRunTransaction([&] {
     TqyQuery q;
     for (int i : items)
       q.execOrThrow(QStringLiteral("update DicGrids set %1=? where GridID=? and FieldName=? and GridUser=?").arg(m_flag),
                     {on ? 1 : 0, m_gridID, m_items[i].field, m_items[i].user});
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
   });
   if (ok)
     for (int i : items)
@@ -222,17 +216,11 @@ void TfrmSetGridField::move(int direction) {
   }
   const int a = lstRight->item(r, 0)->data(Qt::UserRole).toInt();
   const int b = lstRight->item(r + direction, 0)->data(Qt::UserRole).toInt();
-  const bool ok = qyRunAction([&] {
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
+  const bool ok = qyRunTransaction([&] {
     TqyQuery q;
     const QString sql = QStringLiteral("update DicGrids set ShowID=? where GridID=? and FieldName=? and GridUser=?");
     q.execOrThrow(sql, {m_items[b].showID, m_gridID, m_items[a].field, m_items[a].user});
     q.execOrThrow(sql, {m_items[a].showID, m_gridID, m_items[b].field, m_items[b].user});
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
   });
   if (!ok)
     return;
