@@ -170,37 +170,26 @@ bool TfrmSetGridField::setFlag(const QList<int> &items, bool on) {
   return ok;
 }
 
-void TfrmSetGridField::btnToRightClick() {
-  const int i = currentItem(lstLeft);
-  if (i >= 0 && setFlag({i}, true))
-    for (int r = 0; r < lstRight->rowCount(); ++r)
-      if (lstRight->item(r, 0)->data(Qt::UserRole).toInt() == i)
-        lstRight->setCurrentCell(r, 0);
+void TfrmSetGridField::moveCurrent(QTableWidget *from, QTableWidget *to, bool on) {
+  const int i = currentItem(from);
+  if (i >= 0 && setFlag({i}, on))
+    for (int r = 0; r < to->rowCount(); ++r)
+      if (to->item(r, 0)->data(Qt::UserRole).toInt() == i)
+        to->setCurrentCell(r, 0);
 }
 
-void TfrmSetGridField::btnToLeftClick() {
-  const int i = currentItem(lstRight);
-  if (i >= 0 && setFlag({i}, false))
-    for (int r = 0; r < lstLeft->rowCount(); ++r)
-      if (lstLeft->item(r, 0)->data(Qt::UserRole).toInt() == i)
-        lstLeft->setCurrentCell(r, 0);
-}
-
-void TfrmSetGridField::btnAllToRightClick() {
+void TfrmSetGridField::moveAll(bool on) {
   QList<int> all;
   for (int i = 0; i < m_items.size(); ++i)
-    if (!m_items[i].on)
+    if (m_items[i].on != on)
       all << i;
-  setFlag(all, true);
+  setFlag(all, on);
 }
 
-void TfrmSetGridField::btnAllToLeftClick() {
-  QList<int> all;
-  for (int i = 0; i < m_items.size(); ++i)
-    if (m_items[i].on)
-      all << i;
-  setFlag(all, false);
-}
+void TfrmSetGridField::btnToRightClick() { moveCurrent(lstLeft, lstRight, true); }
+void TfrmSetGridField::btnToLeftClick() { moveCurrent(lstRight, lstLeft, false); }
+void TfrmSetGridField::btnAllToRightClick() { moveAll(true); }
+void TfrmSetGridField::btnAllToLeftClick() { moveAll(false); }
 
 void TfrmSetGridField::move(int direction) {
   const int r = lstRight->currentRow();

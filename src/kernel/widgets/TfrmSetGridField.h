@@ -47,6 +47,10 @@ private:
   bool reload();
   void fill();
   bool setFlag(const QList<int> &items, bool on);
+  // Moves the current field of `from` to the other side (it stays current
+  // there), or every field of the side that is not `on`.
+  void moveCurrent(QTableWidget *from, QTableWidget *to, bool on);
+  void moveAll(bool on);
   void move(int direction);
   int currentItem(QTableWidget *list) const;
   int m_gridID;

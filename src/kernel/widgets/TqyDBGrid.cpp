@@ -101,14 +101,7 @@ public:
     const int fi = m_g->m_fieldIdx.value(i.column(), -1);
     if (!ds || fi < 0 || !(flags(i) & Qt::ItemIsEditable))
       return false;
-    QVariant v = value;
-    if (role == Qt::CheckStateRole)
-      v = value.toInt() == Qt::Checked;
-    else if (role != Qt::EditRole)
-      return false;
-    if (ds->recNo() != i.row() && !ds->setRecNo(i.row()))
-      return false;
-    return ds->setValue(fi, v);
+    return TqyDataSetModel::writeCell(ds, i.row(), fi, value, role);
   }
   Qt::ItemFlags flags(const QModelIndex &i) const override {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
