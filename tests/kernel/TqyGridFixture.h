@@ -3,12 +3,9 @@
 // tests, written into the test database, and rows to show in it.
 
 #include "TqyQuery.h"
+#include "TqyShots.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QImage>
-#include <QWidget>
 
 namespace gridfixture {
 
@@ -71,15 +68,6 @@ inline void writeRows(int n) {
 }
 
 // Test hook: with BREVIO_SHOT_DIR set, saves a picture of the widget there.
-inline void shot(QWidget *w, const QString &name) {
-  const QString dir = qEnvironmentVariable("BREVIO_SHOT_DIR");
-  if (dir.isEmpty())
-    return;
-  QDir().mkpath(dir);
-  // Layouts and scroll bars settle in the event loop after show().
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
-  w->grab().save(QDir(dir).filePath(name));
-}
+inline void shot(QWidget *w, const QString &name) { qyShot(w, name); }
 
 } // namespace gridfixture
