@@ -52,6 +52,7 @@ private Q_SLOTS:
     TqyModuleRegistry::registerTab("TfrmSeachQuote", [](QWidget *p) { return fakeModule(p, "报价查询"); });
     // The contract search window calls itself "报价查询" too.
     TqyModuleRegistry::registerTab("TfrmSeachPact", [](QWidget *p) { return fakeModule(p, "报价查询"); });
+    TqyModuleRegistry::registerTab("TfrmSearchSend", [](QWidget *p) { return fakeModule(p, "查询"); });
   }
   void init() {
     db = std::make_unique<TqyTestDb>();
@@ -189,8 +190,24 @@ private Q_SLOTS:
     QCOMPARE(logRows("S01M05C"), 2);
   }
 
+  // A module's 查找 and a search window's 显示 open tabs by window class.
+  void opensByClassForModules() {
+    QWidget *w = TqyModuleRegistry::open("TfrmSearchSend");
+    QVERIFY(w);
+    QCOMPARE(main->pgcMain()->tabText(main->pgcMain()->currentIndex()), QStringLiteral("查询货物寄送记录"));
+    QCOMPARE(main->pgcMain()->currentWidget()->objectName(), QStringLiteral("TsSearchSend"));
+    QCOMPARE(TqyModuleRegistry::open("TfrmSearchSend"), w);
+    QCOMPARE(main->pgcMain()->count(), 1);
+    QCOMPARE(g_created, 1);
+    QVERIFY(!TqyModuleRegistry::open("TfrmNothing"));
+  }
+
   void everyEntryHasAPlace() {
     for (const TqyMainEntry &e : qyMainEntries()) {
+      if (e.byModule) { // opened by its module's 查找, through openClass
+        QVERIFY(main->entryActions(e.id).isEmpty() && main->entryButtons(e.id).isEmpty());
+        continue;
+      }
       QVERIFY2(!main->entryActions(e.id).isEmpty() || !main->entryButtons(e.id).isEmpty(), qPrintable(e.id));
       for (QAction *a : main->entryActions(e.id))
         QCOMPARE(a->isVisible(), !e.hidden);

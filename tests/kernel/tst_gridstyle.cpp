@@ -91,7 +91,7 @@ private Q_SLOTS:
     QVERIFY(!frm.tips().isEmpty()); // the template's GridStyle tips
     shot(&frm, QStringLiteral("gridstyle.png"));
     // The chooser: search panel, then Enter/double-click chooses.
-    frm.frmChoose->search(QStringLiteral("寄送"));
+    frm.frmChoose->search(QStringLiteral("寄送测试"));
     QCOMPARE(frm.gridList()->recordCount(), 1);
     QSignalSpy spy(frm.frmChoose, &TfrmChooseGridID::chosen);
     frm.frmChoose->choose();

@@ -127,6 +127,8 @@ private Q_SLOTS:
   void init() {
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
+    // The menu items here are each test's own, not those the template database ships.
+    QVERIFY(ExecSql(QStringLiteral("delete from DicPrints")));
     dlg = std::make_unique<TqyScriptedDialogs>();
   }
   void cleanup() {
@@ -316,6 +318,8 @@ private Q_SLOTS:
   }
 
   void managerStatesAndNewNumbering() {
+    // The template database ships items of its own in this menu.
+    QVERIFY(ExecSql(QStringLiteral("delete from DicPrints where PrintID=4")));
     addItem(4, 1, QStringLiteral("一"), QString(), smallTemplate());
     addItem(4, 3, QStringLiteral("三"), QString(), smallTemplate());
     TfrmFr3Mng mng;
@@ -607,6 +611,7 @@ private Q_SLOTS:
                           QStringLiteral("GB/T 5782"), i % 3 ? QVariant(QStringLiteral("8.8级")) : QVariant(), QStringLiteral("个"),
                           0.35 * i});
     reg.publish(&goodsWindow, &goods);
+    QVERIFY(ExecSql(QStringLiteral("delete from DicPrints where PrintID=0")));
     addItem(0, 1, QStringLiteral("商品清单"), QString(), readSource(QStringLiteral("db/reports/goods-list.fr3")));
     TMPonChick gp(&goodsWindow, 0);
     gp.qyPMCreate(&menu, &goodsWindow);

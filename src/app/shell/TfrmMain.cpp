@@ -79,6 +79,7 @@ bool entryAvailable(const TqyMainEntry &e) {
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("TfrmMain"));
+  TqyModuleRegistry::setOpener([this](const QString &className) { return openClass(className); });
   if (TfrmDM::instance())
     setWindowTitle(TfrmDM::instance()->AppTitle);
   resize(1280, 800);
@@ -141,7 +142,17 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
   layoutMotivation();
 }
 
-TfrmMain::~TfrmMain() { freePages(); }
+TfrmMain::~TfrmMain() {
+  TqyModuleRegistry::setOpener(nullptr);
+  freePages();
+}
+
+QWidget *TfrmMain::openClass(const QString &className) {
+  for (const TqyMainEntry &e : qyMainEntries())
+    if (e.kind == TqyMainEntry::Tab && e.className == className)
+      return openEntry(e.id) ? m_slots.value(e.tabName) : nullptr;
+  return nullptr;
+}
 
 // --- building ------------------------------------------------------------------------
 
@@ -511,6 +522,10 @@ void TfrmMain::FormShow() {
   setWindowTitle(dm->AppTitle);
   stbOperator->setText(QStringLiteral("操作员：") + dm->op.OperatorName);
   stbDataPath->setText(QStringLiteral("数据库路径：") + dm->DataPath);
+  if (dm->op.BusinessDate.isValid()) {
+    const QSignalBlocker block(dtpBusinessDate);
+    dtpBusinessDate->setDate(dm->op.BusinessDate.date());
+  }
   updateEntryStates();
   bool hideNav = false, motivation = false;
   QString phrase;

@@ -32,6 +32,9 @@ public:
   // the tab module, runs the modal window or routine, or does the action.
   // False when refused or not available.
   bool openEntry(const QString &id);
+  // Opens the tab module of a window class (a search window's 显示, a
+  // module's 查找) as its entry does; the window, or nullptr when refused.
+  QWidget *openClass(const QString &className);
   // Every menu action, navigation button and tool button of an entry.
   QList<QAction *> entryActions(const QString &id) const;
   QList<QToolButton *> entryButtons(const QString &id) const;

@@ -55,6 +55,11 @@ E dictionary(const char *id, const char *caption, const char *perm, const char *
   return command(id, caption, perm, "ShowDictionary", {n, QString::fromUtf8(group) + QStringLiteral(" - [") + n + QStringLiteral("]")});
 }
 
+E byModule(E e) {
+  e.byModule = true;
+  return e;
+}
+
 E hide(E e) {
   e.hidden = true;
   return e;
@@ -75,6 +80,10 @@ const QList<TqyMainEntry> &qyMainEntries() {
       tab("nbiSample", "样品业务", "O01Y01A1", "样品管理", "TsSample", "TfrmSample", {QStringLiteral("TfrmChooseGoodsForCbb")}),
       tab("nbiSeachSample", "样品查询", "", "样品查询", "TsSeachSimple", "TfrmSeachSample", partner),
       tab("nbiSend", "货物寄送", "O02Y02A1", "货物寄送", "TsSend", "TfrmSend"),
+      // Search tabs opened by their module's 查找 button (no entry of their own).
+      byModule(tab("tabMergeClientOrSupplier", "合并往来", "", "合并往来", "TsMergeClientOrSupplier",
+                   "TfrmMergeClientOrSupplier")),
+      byModule(tab("tabSearchSend", "查询货物寄送记录", "", "查询货物寄送记录", "TsSearchSend", "TfrmSearchSend")),
       tab("nbiPrivateCar", "用车登记", "O02Y02A2", "用车登记", "TsPrivateCar", "TfrmPrivateCar"),
       tab("nbiLeave", "请假登记", "O02Y02A3", "请假登记", "TsLeave", "TfrmLeave"),
       tab("nbiTravel", "出差申请", "O02Y02A4", "出差申请", "TsTravel", "TfrmTravel"),

@@ -27,6 +27,7 @@ struct TqyMainEntry {
   QStringList pickers;
   int picture = -1;   // index in the tool pictures, -1 none
   bool hidden = false; // only shown after Shift+F12 or the access code
+  bool byModule = false; // a tab that its module opens (a search window); no place of its own
 };
 
 // Every entry, each with its own id.

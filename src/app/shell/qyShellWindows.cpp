@@ -7,7 +7,9 @@
 #include "TqyModuleRegistry.h"
 #include "qyDictionaryWindows.h"
 #include "qyGridWindows.h"
+#include "qyMasterWindows.h"
 #include "qyReportWindows.h"
+#include "TfrmSend.h"
 #include "qyUsersWindows.h"
 
 void registerShellWindows() {
@@ -30,6 +32,8 @@ void registerAllWindows() {
   registerDictionaryWindows();
   registerUsersWindows();
   registerReportWindows();
+  registerMasterWindows(); // after the grid windows: it wraps their import command
+  registerOfficeWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
 }

@@ -11,6 +11,10 @@ QHash<QString, TqyModuleRegistry::DialogRunner> &dialogs() {
   static QHash<QString, TqyModuleRegistry::DialogRunner> h;
   return h;
 }
+TqyModuleRegistry::Opener &opener() {
+  static TqyModuleRegistry::Opener o;
+  return o;
+}
 QHash<QString, TqyModuleRegistry::CommandRunner> &commands() {
   static QHash<QString, TqyModuleRegistry::CommandRunner> h;
   return h;
@@ -37,3 +41,7 @@ QStringList TqyModuleRegistry::names() {
   r.sort();
   return r;
 }
+
+void TqyModuleRegistry::setOpener(Opener f) { opener() = std::move(f); }
+
+QWidget *TqyModuleRegistry::open(const QString &className) { return opener() ? opener()(className) : nullptr; }

@@ -34,4 +34,12 @@ public:
   static CommandRunner command(const QString &name);
   static bool has(const QString &className);
   static QStringList names();
+
+  // Opening a module from elsewhere (a search window's 显示, a module's 查找):
+  // the main window installs the opener that checks the permission, creates
+  // the window once and activates its tab. Returns the window, or nullptr
+  // when it was refused or is unknown.
+  using Opener = std::function<QWidget *(const QString &className)>;
+  static void setOpener(Opener f);
+  static QWidget *open(const QString &className);
 };

@@ -1,0 +1,524 @@
+#include "TfrmModule.h"
+
+#include "TMPonChick.h"
+#include "TfrmDM.h"
+#include "TfrmOther.h"
+#include "TqyBinder.h"
+#include "TqyDBGrid.h"
+#include "TqyDataSet.h"
+#include "TqyDataSetRegistry.h"
+#include "TqyDialogs.h"
+#include "TqyModuleRegistry.h"
+#include "TqyQuery.h"
+#include "TqyRecNo.h"
+#include "TqyTips.h"
+#include "TqyTransaction.h"
+#include "qyAuthority.h"
+#include "qyDictionary.h"
+#include "qyGrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+struct StdButton {
+  const char *name, *caption;
+  QStyle::StandardPixmap icon;
+};
+// The standard tool bar, left to right.
+const StdButton kButtons[] = {
+    {"btnNew", "新建 &N", QStyle::SP_FileIcon},
+    {"btnCopy", "复制 &C", QStyle::SP_FileDialogNewFolder},
+    {"btnEdit", "编辑 &E", QStyle::SP_FileDialogDetailedView},
+    {"btnDelete", "删除 &D", QStyle::SP_TrashIcon},
+    {"btnSave", "保存 &S", QStyle::SP_DialogSaveButton},
+    {"btnCancel", "取消 &U", QStyle::SP_DialogCancelButton},
+    {"btnPrint", "打印 &P", QStyle::SP_FileDialogContentsView},
+    {"btnAudit", "审核 &A", QStyle::SP_DialogApplyButton},
+    {"btnExport", "导出 &E", QStyle::SP_DriveFDIcon},
+    {"btnRefresh", "刷新 &R", QStyle::SP_BrowserReload},
+    {"btnFind", "查找 &F", QStyle::SP_FileDialogInfoView},
+    {"btnFirst", "首项 &F", QStyle::SP_MediaSkipBackward},
+    {"btnPrior", "前项 &P", QStyle::SP_MediaSeekBackward},
+    {"btnNext", "后项 &X", QStyle::SP_MediaSeekForward},
+    {"btnLast", "末项 &L", QStyle::SP_MediaSkipForward},
+    {"btnHelp", "帮助 &H", QStyle::SP_DialogHelpButton},
+    {"btnClose", "关闭 &C", QStyle::SP_DialogCloseButton},
+};
+} // namespace
+
+TfrmModule::TfrmModule(const TqyModuleDef &def, QWidget *parent)
+    : QWidget(parent), m_def(def), m_cds(new TqyDataSet(def.reportDataSet, this)),
+      m_binder(new TqyBinder(m_cds, this)) {
+  setObjectName(def.className);
+  setAttribute(Qt::WA_DeleteOnClose);
+  m_cds->setTableName(def.table);
+  if (!def.numberTable.isEmpty() || def.numberRule > 0)
+    m_recNo = new TqyRecNo;
+  buildUi();
+  connect(m_cds, &TqyDataSet::afterScroll, this, [this] {
+    refreshCaptions();
+    AfterScroll();
+  });
+  connect(m_cds, &TqyDataSet::rowsReset, this, &TfrmModule::updateCounter);
+  connect(m_cds, &TqyDataSet::rowInserted, this, &TfrmModule::updateCounter);
+  connect(m_cds, &TqyDataSet::rowRemoved, this, &TfrmModule::updateCounter);
+  // Report templates read the list under the module's data set name.
+  if (!def.reportDataSet.isEmpty())
+    TqyDataSetRegistry::global().publish(this, m_cds);
+  // The module's grid layout and print menu.
+  m_grid->setDataSet(m_cds);
+  qyDrawDBGridEh(m_grid, def.gridID);
+  if (def.printIndex >= 0) {
+    m_print = new TMPonChick(this, def.printIndex);
+    m_printMenu = new QMenu(this);
+    qyRunAction([&] { m_print->qyPMCreate(m_printMenu, this); });
+  }
+  SetDefault();
+}
+
+TfrmModule::~TfrmModule() { delete m_recNo; }
+
+void TfrmModule::buildUi() {
+  auto *lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  m_toolBar = new QToolBar(this);
+  m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  m_toolBar->setIconSize(QSize(24, 24));
+  for (const StdButton &b : kButtons) {
+    if (QLatin1String(b.name) == QLatin1String("btnFind") && m_def.searchClass.isEmpty())
+      continue;
+    auto *tb = new QToolButton(m_toolBar);
+    tb->setObjectName(QLatin1String(b.name));
+    tb->setText(QString::fromUtf8(b.caption));
+    tb->setIcon(style()->standardIcon(b.icon));
+    tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tb->setAutoRaise(true);
+    m_toolBar->addWidget(tb);
+    m_buttons.insert(QLatin1String(b.name), tb);
+  }
+  auto on = [this](const char *name, auto fn) {
+    connect(m_buttons.value(QLatin1String(name)), &QToolButton::clicked, this, fn);
+  };
+  on("btnNew", [this] { btnNewClick(); });
+  on("btnCopy", [this] { btnCopyClick(); });
+  on("btnEdit", [this] { btnEditClick(); });
+  on("btnDelete", [this] { btnDeleteClick(); });
+  on("btnSave", [this] { btnSaveClick(); });
+  on("btnCancel", [this] { btnCancelClick(); });
+  on("btnPrint", [this] { btnPrintClick(); });
+  on("btnAudit", [this] { btnAuditClick(); });
+  on("btnExport", [this] { btnExportClick(); });
+  on("btnRefresh", [this] { btnRefreshClick(); });
+  if (m_buttons.contains(QStringLiteral("btnFind")))
+    on("btnFind", [this] { btnFindClick(); });
+  on("btnFirst", [this] { btnFirstClick(); });
+  on("btnPrior", [this] { btnPriorClick(); });
+  on("btnNext", [this] { btnNextClick(); });
+  on("btnLast", [this] { btnLastClick(); });
+  on("btnClose", [this] { btnCloseClick(); });
+  lay->addWidget(m_toolBar);
+
+  auto *body = new QSplitter(Qt::Horizontal, this);
+  m_side = new QTreeWidget(body);
+  m_side->setHeaderHidden(true);
+  m_side->setRootIsDecorated(false);
+  m_side->setMaximumWidth(180);
+  if (!m_def.dictionaries.isEmpty()) {
+    auto *group = new QTreeWidgetItem(m_side, {QStringLiteral("基础资料")});
+    QFont f = group->font(0);
+    f.setBold(true);
+    group->setFont(0, f);
+    for (const TqyModuleDictionary &d : m_def.dictionaries)
+      new QTreeWidgetItem(group, {d.caption});
+    m_side->expandAll();
+    connect(m_side, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) {
+      if (it->parent())
+        OpenDictionary(it->text(0));
+    });
+  } else {
+    m_side->hide();
+  }
+  auto *right = new QSplitter(Qt::Vertical, body);
+  m_grid = new TqyDBGrid(right);
+  m_grid->setObjectName(QStringLiteral("dbgrdList"));
+  // The detail pages scroll when the window is short, so the list keeps
+  // enough rows to work with.
+  auto *detail = new QScrollArea(right);
+  detail->setWidgetResizable(true);
+  detail->setFrameShape(QFrame::NoFrame);
+  m_pages = new QTabWidget;
+  m_pages->setObjectName(QStringLiteral("pgcDetail"));
+  detail->setWidget(m_pages);
+  right->setStretchFactor(0, 2);
+  right->setStretchFactor(1, 3);
+  right->setSizes({260, 420});
+  body->setStretchFactor(0, 0);
+  body->setStretchFactor(1, 1);
+  body->setSizes({m_side->isHidden() ? 0 : 150, 1100});
+  lay->addWidget(body, 1);
+
+  auto *status = new QHBoxLayout;
+  status->setContentsMargins(6, 3, 6, 3);
+  m_counter = new QLabel(this);
+  m_counter->setObjectName(QStringLiteral("lblCounter"));
+  m_tips = new QLabel(this);
+  m_tips->setObjectName(QStringLiteral("lblTips"));
+  m_tips->setStyleSheet(QStringLiteral("color:#1f4e79"));
+  status->addWidget(m_counter);
+  status->addSpacing(24);
+  status->addWidget(m_tips, 1);
+  lay->addLayout(status);
+  m_tipsRotor = new TqyTips(this);
+  connect(m_tipsRotor, &TqyTips::tipChanged, m_tips, &QLabel::setText);
+}
+
+QToolButton *TfrmModule::addAction(const QString &name, const QString &caption, bool editOnly,
+                                   std::function<void()> fn) {
+  auto *tb = new QToolButton(m_toolBar);
+  tb->setObjectName(name);
+  tb->setText(caption);
+  tb->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  tb->setAutoRaise(true);
+  // Module buttons stand before 帮助 and 关闭.
+  m_toolBar->insertWidget(m_toolBar->actions().at(m_toolBar->actions().size() - 2), tb);
+  connect(tb, &QToolButton::clicked, this, std::move(fn));
+  m_buttons.insert(name, tb);
+  m_extra.append({tb, editOnly});
+  tb->setEnabled(editOnly ? isEditing() : !isEditing());
+  return tb;
+}
+
+void TfrmModule::bind(QWidget *w, const QString &field) {
+  m_binder->bind(w, field);
+  m_binder->setReadOnly(field, !isEditing() || m_def.locked.contains(field, Qt::CaseInsensitive));
+}
+
+QToolButton *TfrmModule::button(const QString &name) const { return m_buttons.value(name); }
+
+bool TfrmModule::checkDenied(const QString &code) const { return !code.isEmpty() && qyCheckAuthority(code, true); }
+
+void TfrmModule::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (!m_shown)
+    FormShow();
+}
+
+bool TfrmModule::FormShow() {
+  m_shown = true;
+  return qyRunAction([&] {
+    m_printAllowed = m_def.codePrint.isEmpty() || !qyCheckAuthority(m_def.codePrint, false);
+    if (!m_cds->open(m_def.listSql, m_def.listSql.contains(QLatin1Char('?')) ? QVariantList{frmDM->op.OperatorName}
+                                                                               : QVariantList{}))
+      throw TqyDbError(m_cds->lastError());
+    m_mode = Browse;
+    m_numberOnSave = false;
+    SetDefault();
+    updateCounter();
+    if (!m_def.tipsType.isEmpty())
+      m_tipsRotor->start(m_def.tipsType);
+  });
+}
+
+bool TfrmModule::ShowList(const QString &sql, const QVariantList &params) {
+  if (isEditing())
+    btnCancelClick();
+  m_shown = true;
+  bool ok = m_cds->open(sql, params);
+  if (!ok)
+    qyError(m_cds->lastError());
+  SetDefault();
+  updateCounter();
+  return ok;
+}
+
+void TfrmModule::SetDefault() {
+  for (const char *n : {"btnNew", "btnCopy", "btnEdit", "btnDelete", "btnAudit", "btnExport", "btnRefresh", "btnClose",
+                        "btnFind", "btnFirst", "btnPrior", "btnNext", "btnLast"})
+    if (QToolButton *b = m_buttons.value(QLatin1String(n)))
+      b->setEnabled(true);
+  m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(m_printAllowed);
+  m_buttons.value(QStringLiteral("btnSave"))->setEnabled(false);
+  m_buttons.value(QStringLiteral("btnCancel"))->setEnabled(false);
+  for (auto &x : m_extra)
+    x.first->setEnabled(!x.second);
+  m_binder->setReadOnly(true);
+  m_grid->setEnabled(true);
+  refreshCaptions();
+  StateChanged();
+  Q_EMIT stateChanged();
+}
+
+void TfrmModule::SetEdit() {
+  for (const char *n : {"btnNew", "btnCopy", "btnEdit", "btnDelete", "btnPrint", "btnAudit", "btnExport",
+                        "btnRefresh", "btnFind", "btnFirst", "btnPrior", "btnNext", "btnLast"})
+    if (QToolButton *b = m_buttons.value(QLatin1String(n)))
+      b->setEnabled(false);
+  m_buttons.value(QStringLiteral("btnSave"))->setEnabled(true);
+  m_buttons.value(QStringLiteral("btnCancel"))->setEnabled(true);
+  for (auto &x : m_extra)
+    x.first->setEnabled(x.second);
+  m_binder->setReadOnly(false);
+  for (const QString &f : m_def.locked)
+    m_binder->setReadOnly(f, true);
+  // The list stays put while a record is edited.
+  m_grid->setEnabled(false);
+  StateChanged();
+  Q_EMIT stateChanged();
+}
+
+QString TfrmModule::newCode(const QDate &date) {
+  if (!m_recNo)
+    return {};
+  m_recNo->ADate = QDateTime(date.isValid() ? date : QDate::currentDate(), QTime(0, 0));
+  return m_def.numberRule > 0 ? m_recNo->GetNewBillCodeByID(m_def.numberRule)
+                               : m_recNo->GetNewBillCode(m_def.numberTable);
+}
+
+void TfrmModule::btnNewClick() {
+  if (checkDenied(m_def.codeNew))
+    return;
+  SetEdit();
+  m_cds->append();
+  bool ok = qyRunAction([&] {
+    const QDate day = frmDM->op.BusinessDate.isValid() ? frmDM->op.BusinessDate.date() : QDate::currentDate();
+    if (!m_def.dateField.isEmpty())
+      m_cds->setValue(m_def.dateField, day);
+    if (!m_def.codeField.isEmpty() && m_recNo)
+      m_cds->setValue(m_def.codeField, newCode(day));
+    if (!m_def.makerField.isEmpty())
+      m_cds->setValue(m_def.makerField, frmDM->op.OperatorName);
+    FillDefaults();
+  });
+  if (!ok) { // no code could be taken: nothing was started
+    m_cds->cancel();
+    SetDefault();
+    return;
+  }
+  m_mode = NewRecord;
+  m_numberOnSave = m_recNo != nullptr;
+  m_binder->load();
+}
+
+void TfrmModule::btnCopyClick() {
+  if (checkDenied(m_def.codeCopy))
+    return;
+  if (m_cds->isEmpty())
+    return;
+  QVariantMap kept;
+  for (const QString &f : m_def.copyFields)
+    kept.insert(f, m_cds->value(f));
+  btnNewClick();
+  if (m_mode != NewRecord)
+    return;
+  for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+    m_cds->setValue(it.key(), it.value());
+  m_binder->load();
+}
+
+void TfrmModule::btnEditClick() {
+  if (checkDenied(m_def.codeEdit))
+    return;
+  if (m_cds->isEmpty() || (!m_def.codeField.isEmpty() && m_cds->text(m_def.codeField).isEmpty()))
+    return;
+  if (!m_def.auditorField.isEmpty() && !m_cds->text(m_def.auditorField).isEmpty()) {
+    qyInfo(QStringLiteral("单据已经被审核，不能进行编辑！"));
+    return;
+  }
+  SetEdit();
+  m_cds->edit();
+  m_mode = EditRecord;
+  m_numberOnSave = false;
+}
+
+bool TfrmModule::applyOrRestore(const QString &what) {
+  QString err;
+  if (m_cds->applyUpdates(&err))
+    return true;
+  // The record stays as stored; the user sees why.
+  m_cds->cancelUpdates();
+  qyError(what.isEmpty() ? err : what + QLatin1Char('\n') + err);
+  return false;
+}
+
+void TfrmModule::btnDeleteClick() {
+  if (m_cds->isEmpty() || (!m_def.codeField.isEmpty() && m_cds->text(m_def.codeField).isEmpty())) {
+    qyInfo(QStringLiteral("没有可删除的数据！"));
+    return;
+  }
+  if (checkDenied(m_def.codeDelete))
+    return;
+  if (!qyAsk(QStringLiteral("删除操作不可恢复，您确定要删除当前记录吗？")))
+    return;
+  m_cds->deleteRecord();
+  applyOrRestore(QStringLiteral("删除失败，记录未被删除。"));
+  updateCounter();
+}
+
+bool TfrmModule::requiredFilled() const {
+  for (const QString &f : m_def.required)
+    if (m_cds->text(f).trimmed().isEmpty())
+      return false;
+  return true;
+}
+
+bool TfrmModule::btnSaveClick() {
+  if (!isEditing())
+    return false;
+  if (!requiredFilled()) {
+    qyInfo(m_def.requiredMessage);
+    return false;
+  }
+  if (!ValidateSave())
+    return false;
+  m_cds->post();
+  try {
+    auto write = [&](const QString &code) {
+      if (!code.isEmpty() && !m_def.codeField.isEmpty()) {
+        m_cds->setValue(m_def.codeField, code);
+        m_cds->post();
+      }
+      QString e;
+      if (!m_cds->applyUpdates(&e))
+        throw TqyDbError(e);
+      SaveExtra();
+    };
+    if (m_numberOnSave && m_recNo) {
+      // Another desk may have stored the code shown meanwhile: the code is
+      // taken again inside the save, and again on a collision.
+      const QDate day = m_def.dateField.isEmpty() ? QDate::currentDate() : m_cds->value(m_def.dateField).toDate();
+      m_recNo->saveWithNewCode([&](int) { return newCode(day); }, write);
+    } else {
+      TqyTransaction tx;
+      QString e;
+      if (!tx.begin(&e))
+        throw TqyDbError(e);
+      write(QString());
+      if (!tx.commit(&e))
+        throw TqyDbError(e);
+    }
+  } catch (const TqyDbError &e) {
+    // Nothing is stored; the window keeps the user's input in its edit state.
+    if (!m_cds->isEditing())
+      m_cds->edit();
+    qyError(e.text());
+    return false;
+  }
+  m_mode = Browse;
+  m_numberOnSave = false;
+  SetDefault();
+  updateCounter();
+  return true;
+}
+
+void TfrmModule::btnCancelClick() {
+  m_cds->cancel();
+  m_cds->cancelUpdates();
+  m_mode = Browse;
+  m_numberOnSave = false;
+  SetDefault();
+  m_binder->load();
+  updateCounter();
+}
+
+void TfrmModule::btnPrintClick() {
+  if (!m_printAllowed || !m_printMenu)
+    return;
+  QToolButton *b = m_buttons.value(QStringLiteral("btnPrint"));
+  m_printMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+void TfrmModule::btnAuditClick() {
+  if (checkDenied(m_def.codeAudit))
+    return;
+  if (m_cds->isEmpty() || m_def.auditorField.isEmpty())
+    return;
+  if (m_cds->text(m_def.auditorField).isEmpty()) {
+    m_cds->setValue(m_def.auditorField, frmDM->op.OperatorName);
+    if (!m_def.auditDateField.isEmpty())
+      m_cds->setValue(m_def.auditDateField,
+                      frmDM->op.BusinessDate.isValid() ? frmDM->op.BusinessDate.date() : QDate::currentDate());
+  } else {
+    m_cds->setValue(m_def.auditorField, QVariant());
+    if (!m_def.auditDateField.isEmpty())
+      m_cds->setValue(m_def.auditDateField, QVariant());
+  }
+  m_cds->post();
+  applyOrRestore(QString());
+  refreshCaptions();
+  m_binder->load();
+}
+
+void TfrmModule::btnExportClick() {
+  if (checkDenied(m_def.codeExport))
+    return;
+  ExportGrid(m_grid, m_def.exportTitle);
+}
+
+void TfrmModule::btnRefreshClick() {
+  QString err;
+  if (m_cds->changeCount() > 0 && !m_cds->applyUpdates(&err)) {
+    qyError(err);
+    return;
+  }
+  if (!m_cds->refresh())
+    qyError(m_cds->lastError());
+  updateCounter();
+}
+
+void TfrmModule::btnFirstClick() { m_cds->first(); }
+void TfrmModule::btnPriorClick() { m_cds->prior(); }
+void TfrmModule::btnNextClick() { m_cds->next(); }
+void TfrmModule::btnLastClick() { m_cds->last(); }
+
+void TfrmModule::btnFindClick() {
+  if (!m_def.searchClass.isEmpty())
+    TqyModuleRegistry::open(m_def.searchClass);
+}
+
+void TfrmModule::btnCloseClick() {
+  if (isEditing())
+    btnCancelClick();
+  Q_EMIT closeRequested();
+  close();
+}
+
+void TfrmModule::OpenDictionary(const QString &caption) {
+  for (const TqyModuleDictionary &d : m_def.dictionaries) {
+    if (d.caption != caption)
+      continue;
+    if (checkDenied(d.permission))
+      return;
+    ShowDictionary(d.otherType, qyDictionaryCaption(m_def.title, d.caption), this);
+    return;
+  }
+}
+
+void TfrmModule::refreshCaptions() {
+  if (QToolButton *b = m_buttons.value(QStringLiteral("btnAudit")))
+    b->setText(auditCaption());
+}
+
+QString TfrmModule::auditCaption() const {
+  if (!m_def.auditorField.isEmpty() && !m_cds->isEmpty() && !m_cds->text(m_def.auditorField).isEmpty())
+    return QStringLiteral("反审 &A");
+  return QStringLiteral("审核 &A");
+}
+
+QString TfrmModule::counterText() const { return m_counter->text(); }
+QString TfrmModule::tipText() const { return m_tips->text(); }
+
+void TfrmModule::updateCounter() {
+  m_counter->setText(QStringLiteral("记录总数：%1 条").arg(m_cds->recordCount()));
+}

@@ -1,0 +1,170 @@
+#pragma once
+// The window every business module is made of: the standard tool bar, a grid
+// of records over a cached data set, a detail area of fields bound to the
+// current record, a side group of dictionaries, the record counter and the
+// tips line, and the browse and edit states between them.
+//
+// A module states only what is its own in a TqyModuleDef (table, code and
+// date fields, grid and print numbers, numbering, permission codes, list
+// statement, required fields and message, defaults, field locks) and adds its
+// pages and extra actions; everything else is here.
+
+#include <QDate>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class TqyDBGrid;
+class TqyRecNo;
+class TqyTips;
+class TMPonChick;
+class QVBoxLayout;
+class TqyBinder;
+class TqyDataSet;
+
+struct TqyModuleDictionary {
+  QString caption;    // shown in the side group, e.g. "寄送类别"
+  QString otherType;  // dictionary type of DicOther
+  QString permission; // checked with message before opening
+};
+
+struct TqyModuleDef {
+  QString className;  // "TfrmSend"
+  QString title;      // "货物寄送管理": dictionary window captions
+  QString table;      // "TSend"
+  QString codeField, dateField, makerField, auditorField, auditDateField;
+  int gridID = 0;
+  int printIndex = -1;
+  // Numbering: by table name (GetNewBillCode) or by rule number.
+  QString numberTable;
+  int numberRule = 0;
+  // Permission codes; empty means no check.
+  QString codeNew, codeEdit, codeCopy, codeDelete, codeAudit, codeExport, codePrint;
+  // The window's list; `?` is bound to the operator's name.
+  QString listSql;
+  QStringList required;
+  QString requiredMessage;
+  QStringList locked; // stay read-only while editing (code, date, maker, auditor …)
+  QStringList copyFields; // kept by 复制 over the new record's defaults
+  QString tipsType;
+  QString exportTitle;
+  QString reportDataSet; // name of the list offered to report templates
+  QList<TqyModuleDictionary> dictionaries;
+  QString searchClass; // class of the module's search window ("查找")
+};
+
+class TfrmModule : public QWidget {
+  Q_OBJECT
+public:
+  enum Mode { Browse = 0, NewRecord = 1, EditRecord = 2 };
+
+  TfrmModule(const TqyModuleDef &def, QWidget *parent = nullptr);
+  ~TfrmModule() override;
+
+  const TqyModuleDef &def() const { return m_def; }
+  TqyDataSet *cds() const { return m_cds; }
+  TqyBinder *binder() const { return m_binder; }
+  TqyDBGrid *grid() const { return m_grid; }
+  TqyRecNo *recNo() const { return m_recNo; }
+  int mode() const { return m_mode; }
+  bool numberOnSave() const { return m_numberOnSave; }
+  bool isEditing() const { return m_mode != Browse; }
+
+  // Opens the window's list (create and show of the module).
+  bool FormShow();
+  // Replaces the list by another statement (the search window's 显示).
+  bool ShowList(const QString &sql, const QVariantList &params);
+
+  // Standard actions, in the order of the tool bar.
+  void btnNewClick();
+  void btnCopyClick();
+  void btnEditClick();
+  void btnDeleteClick();
+  bool btnSaveClick();
+  void btnCancelClick();
+  void btnPrintClick();
+  void btnAuditClick();
+  void btnExportClick();
+  void btnRefreshClick();
+  void btnFirstClick();
+  void btnPriorClick();
+  void btnNextClick();
+  void btnLastClick();
+  void btnFindClick();
+  void btnCloseClick();
+  // A dictionary of the side group (by its caption).
+  void OpenDictionary(const QString &caption);
+
+  // State and captions, as the user sees them.
+  QToolButton *button(const QString &name) const; // "btnNew" … "btnClose"
+  QString auditCaption() const;
+  QString counterText() const;
+  QString tipText() const;
+  TqyTips *tips() const { return m_tipsRotor; }
+
+Q_SIGNALS:
+  void closeRequested();
+  void stateChanged();
+
+protected:
+  void showEvent(QShowEvent *e) override;
+  // The detail area: modules add their pages here.
+  QTabWidget *pages() const { return m_pages; }
+  QToolBar *toolBar() const { return m_toolBar; }
+  // A widget bound to a field of the current record.
+  void bind(QWidget *w, const QString &field);
+  // Adds a module button to the tool bar (after the standard ones); it is
+  // enabled in the given state only.
+  QToolButton *addAction(const QString &name, const QString &caption, bool editOnly, std::function<void()> fn);
+
+  // Module hooks.
+  virtual void FillDefaults() {}             // after date, code and maker of a new record
+  virtual bool ValidateSave() { return true; } // after the required fields
+  // Runs inside the save's transaction after the record was written (lines
+  // of a document …); throws TqyDbError to undo the whole save.
+  virtual void SaveExtra() {}
+  virtual void AfterScroll() {}
+  virtual void StateChanged() {}
+
+  void SetDefault();
+  void SetEdit();
+
+private:
+  void buildUi();
+  void refreshCaptions();
+  bool checkDenied(const QString &code) const;
+  void updateCounter();
+  bool requiredFilled() const;
+  QString newCode(const QDate &date);
+  bool applyOrRestore(const QString &what);
+
+  TqyModuleDef m_def;
+  TqyDataSet *m_cds;
+  TqyBinder *m_binder;
+  TqyDBGrid *m_grid = nullptr;
+  TqyRecNo *m_recNo = nullptr;
+  TqyTips *m_tipsRotor = nullptr;
+  TMPonChick *m_print = nullptr;
+  QMenu *m_printMenu = nullptr;
+  QTabWidget *m_pages = nullptr;
+  QToolBar *m_toolBar = nullptr;
+  QTreeWidget *m_side = nullptr;
+  QLabel *m_counter = nullptr;
+  QLabel *m_tips = nullptr;
+  QHash<QString, QToolButton *> m_buttons;
+  QList<QPair<QToolButton *, bool>> m_extra; // module buttons, edit-only flag
+  int m_mode = Browse;
+  bool m_numberOnSave = false;
+  bool m_printAllowed = false;
+  bool m_shown = false;
+
+};

@@ -1,0 +1,114 @@
+#pragma once
+// The record search window every office and finance module has: criteria
+// from the record's text columns, the maker, a date range (the last 30 days
+// at first), the data scope of the operator, and the result in the module's
+// grid with row removal, 显示, 导出, 打印 and navigation.
+//
+// A module states its table, fields and codes in a TqySearchDef; the
+// statement is built by buildSql() with every typed value bound.
+
+#include <QDate>
+#include <QHash>
+#include <QWidget>
+
+class QComboBox;
+class QMenu;
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TMPonChick;
+class TqyDBGrid;
+class TqyDataSet;
+
+struct TqySearchCriterion {
+  QString caption; // "单据编号："
+  QString field;   // column of the record
+  bool memo = false;
+};
+
+// The fields of an address block whose company completes from partners.
+struct TqySearchBlock {
+  QString comp, person, mobile, tel, address, zip, country, province, city;
+  QStringList fields() const { return {comp, person, mobile, tel, address, zip, country, province, city}; }
+};
+
+struct TqySearchDef {
+  QString className;    // "TfrmSearchSend"
+  QString table;        // "TSend"
+  QString keyField;     // results are ordered by it
+  QString codeField;    // what 显示 shows
+  QString dateField;
+  QString makerField;
+  QString moduleClass;  // module window that 显示 opens ("TfrmSend")
+  int gridID = 0;
+  int printIndex = -1;
+  QString exportTitle;  // "货物寄送记录查询结果"
+  QString dataSetName = QStringLiteral("货物寄送查询结果");
+  QString scopeCode;    // e.g. "O02Y02A1B10": B1 显示, B2 导出, B3 print, B4 department, B5 all
+  QList<TqySearchCriterion> criteria;
+  // Two address blocks whose company fields complete from partners (both empty: none).
+  TqySearchBlock recipient, sender;
+};
+
+class TfrmSearchRecord : public QWidget {
+  Q_OBJECT
+public:
+  explicit TfrmSearchRecord(const TqySearchDef &def, QWidget *parent = nullptr);
+  const TqySearchDef &def() const { return m_def; }
+
+  // What a search asks for, and the statement that answers it.
+  struct Query {
+    QHash<QString, QString> texts; // field -> typed text
+    QString maker;
+    QDate from, to;                // invalid: not set
+    bool allRecords = false;       // B5
+    bool ownDepartment = false;    // B4
+    QString operatorName, operatorDept;
+  };
+  static QString buildSql(const TqySearchDef &def, const Query &q, const QString &likeOp, QVariantList *params);
+
+  void FormShow();
+  bool btnQueryClick();
+  void btnDeleteRowClick();   // 删行: the row leaves the result only
+  bool btnShowClick();        // 显示: opens the module on the current record
+  void btnExportClick();
+  void btnPrintClick();
+  void btnSwapClick();        // 交换: the two blocks' criteria change places
+  void btnFirstClick();
+  void btnPriorClick();
+  void btnNextClick();
+  void btnLastClick();
+  // A company criterion changed: completes the block from the partners.
+  void CompanyChanged(const QString &compField);
+
+  QLineEdit *criterion(const QString &field) const { return m_edits.value(field); }
+  QPlainTextEdit *memoCriterion(const QString &field) const { return m_memos.value(field); }
+  QComboBox *maker() const { return m_maker; }
+  QDateEdit *dateFrom() const { return m_from; }
+  QDateEdit *dateTo() const { return m_to; }
+  TqyDataSet *result() const { return m_result; }
+  TqyDBGrid *grid() const { return m_grid; }
+  QToolButton *button(const QString &name) const { return m_buttons.value(name); }
+  // The query as the window's fields and the operator's rights give it.
+  Query currentQuery() const;
+
+protected:
+  void showEvent(QShowEvent *e) override;
+
+private:
+  QString text(const QString &field) const;
+  void setText(const QString &field, const QString &value);
+  TqySearchDef m_def;
+  TqyDataSet *m_result;
+  TqyDBGrid *m_grid;
+  TMPonChick *m_print = nullptr;
+  QMenu *m_printMenu = nullptr;
+  QHash<QString, QLineEdit *> m_edits;
+  QHash<QString, QPlainTextEdit *> m_memos;
+  QHash<QString, QToolButton *> m_buttons;
+  QComboBox *m_maker;
+  QDateEdit *m_from, *m_to;
+  bool m_shown = false;
+  bool m_completing = false;
+};

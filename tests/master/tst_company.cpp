@@ -1,0 +1,220 @@
+#include "TfrmAccount.h"
+#include "TfrmBankAccount.h"
+#include "TfrmCompany.h"
+#include "TfrmPostalArea.h"
+#include "TqyDBGrid.h"
+#include "TqyMasterFixture.h"
+#include "TqyModuleRegistry.h"
+#include "qyMasterWindows.h"
+#include "TqyDataSet.h"
+#include "TqyQuery.h"
+#include "TqyScriptedDialogs.h"
+#include "TqyTestDb.h"
+#include "qySql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QToolButton>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCompany : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TqyTestDb> db;
+  std::unique_ptr<TqyScriptedDialogs> dlg;
+
+private Q_SLOTS:
+  void init() {
+    db = std::make_unique<TqyTestDb>();
+    QVERIFY2(db->ok(), qPrintable(db->error()));
+    dlg = std::make_unique<TqyScriptedDialogs>();
+  }
+  void cleanup() {
+    dlg.reset();
+    db.reset();
+  }
+
+  void accountWindowWritesEverySetting_data() {
+    QTest::addColumn<int>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("corrected");
+    QTest::newRow("below five") << 3 << 5 << true;
+    QTest::newRow("eight") << 8 << 8 << false;
+    QTest::newRow("five") << 5 << 5 << false;
+  }
+  void accountWindowWritesEverySetting() {
+    QFETCH(int, typed);
+    QFETCH(int, stored);
+    QFETCH(bool, corrected);
+    TfrmAccount w;
+    w.FormShow();
+    QCOMPARE(w.check("S02Hl001")->isChecked(), GetConfigBool("S02Hl001"));
+    QCOMPARE(w.memo("Y01QP003")->toPlainText(), GetConfigText("Y01QP003"));
+    // Change one setting of every kind, including the hidden ones.
+    w.check("S01QP002")->setChecked(true);
+    w.check("F02QP001")->setChecked(true);
+    w.memo("Y02QP005")->setPlainText("coalesce(sum(QuosMoney),0) -- it's");
+    w.text("S02Hl003")->setText("每天进步一点'点'");
+    w.goodsCodeLength()->setValue(typed);
+    QVERIFY(w.btnOKClick());
+    QCOMPARE(GetConfigInt("G01QP004"), stored);
+    QCOMPARE(dlg->texts().contains("商品编号的长度不能低于5，系统将自动设置长度为5。"), corrected);
+    QCOMPARE(GetConfigBool("S01QP002"), true);
+    QCOMPARE(GetConfigBool("F02QP001"), true);
+    QCOMPARE(GetConfigText("Y02QP005"), QStringLiteral("coalesce(sum(QuosMoney),0) -- it's"));
+    QCOMPARE(GetConfigText("S02Hl003"), QStringLiteral("每天进步一点'点'"));
+  }
+
+  void accountWindowEscWritesNothing() {
+    TfrmAccount w;
+    w.FormShow();
+    const int before = GetConfigInt("G01QP004");
+    w.goodsCodeLength()->setValue(9);
+    w.check("Y01QP002")->setChecked(!w.check("Y01QP002")->isChecked());
+    const bool was = GetConfigBool("Y01QP002");
+    w.reject();
+    QCOMPARE(GetConfigInt("G01QP004"), before);
+    QCOMPARE(GetConfigBool("Y01QP002"), was);
+  }
+
+  void companyTextsAndPictures() {
+    TfrmCompany w;
+    w.FormShow();
+    QVERIFY(w.field("CoCnName")->text().startsWith("本公司名称"));
+    w.field("CoCnName")->setText("深圳市'光明'贸易有限公司");
+    w.field("CoBankSWIFTCode")->setText("BKCHCNBJ45A");
+    QVERIFY(w.btnOKClick());
+    QCOMPARE(frmDM->company()->text("CoCnName"), QStringLiteral("深圳市'光明'贸易有限公司"));
+    QCOMPARE(qyScalar("select CoBankSWIFTCode from DicComp").toString(), QStringLiteral("BKCHCNBJ45A"));
+
+    QTemporaryDir tmp;
+    const QString png = tmp.filePath("seal.png"), junk = tmp.filePath("junk.bmp");
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(png));
+    QFile j(junk);
+    QVERIFY(j.open(QIODevice::WriteOnly));
+    j.write("not a picture");
+    j.close();
+    // Not a picture: refused, nothing stored.
+    QVERIFY(!w.LoadPicture("CoGZ", junk));
+    QVERIFY(dlg->lastText().contains("不是有效的图片文件"));
+    QVERIFY(qyScalar("select CoGZ from DicComp").isNull());
+    // Cancelled choice: nothing.
+    QVERIFY(!w.LoadPicture("CoGZ", QString()));
+    QVERIFY(w.LoadPicture("CoGZ", png));
+    QVERIFY(!QImage::fromData(frmDM->company()->value("CoGZ").toByteArray()).isNull());
+    // Delete asks first; Cancel keeps the seal.
+    dlg->answer(TqyDialogs::AnswerCancel);
+    QVERIFY(!w.DeletePicture("CoGZ"));
+    QCOMPARE(dlg->lastText(), QStringLiteral("删除公章图片可能影响引用该图片的报表，您确定要删除吗？"));
+    QVERIFY(!qyScalar("select CoGZ from DicComp").isNull());
+    dlg->answer(TqyDialogs::AnswerOk);
+    QVERIFY(w.DeletePicture("CoGZ"));
+    QVERIFY(qyScalar("select CoGZ from DicComp").isNull());
+  }
+
+
+  // The bank account window: delete only from the edit state, without a
+  // question, written at once; an empty row can be saved; Esc drops what
+  // was not saved.
+  void bankAccountStates() {
+    master_fixture::loginWith({"S02M04B01", "S02M04B02", "S02M04B03"});
+    TfrmBankAccount w;
+    w.FormShow();
+    QCOMPARE(w.windowTitle(), QStringLiteral("银行账号管理"));
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：0 条"));
+    QStringList captions;
+    for (const TDicGridColumn &c : w.grid->columns())
+      captions << c.Caption;
+    QCOMPARE(captions, QStringList({"类别", "账户", "银行", "账号"}));
+    QVERIFY(w.btnNew->isEnabled() && w.btnEdit->isEnabled());
+    QVERIFY(!w.btnDelete->isEnabled() && !w.btnSave->isEnabled());
+    QVERIFY(qobject_cast<QLineEdit *>(w.box("BaBankAccount"))->isReadOnly());
+
+    // Two empty rows.
+    for (int i = 0; i < 2; ++i) {
+      w.btnNewClick();
+      QVERIFY(w.isEditState());
+      QVERIFY(w.btnSaveClick());
+    }
+    QCOMPARE(qyScalar("select count(*) from TBankAccount").toInt(), 2);
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：2 条"));
+    // Deleting one of two identical rows leaves exactly one.
+    w.btnDeleteClick(); // browse state: nothing
+    QCOMPARE(qyScalar("select count(*) from TBankAccount").toInt(), 2);
+    w.btnEditClick();
+    w.btnDeleteClick();
+    QCOMPARE(dlg->count(), 0); // no question
+    QVERIFY(!w.isEditState());
+    QCOMPARE(qyScalar("select count(*) from TBankAccount").toInt(), 1);
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：1 条"));
+
+    w.btnEditClick();
+    auto *acc = qobject_cast<QLineEdit *>(w.box("BaBankAccount"));
+    acc->setText("基本户'一'");
+    Q_EMIT acc->textEdited(acc->text());
+    qobject_cast<QComboBox *>(w.box("BaType"))->setEditText("基本存款账户");
+    QVERIFY(w.btnSaveClick());
+    QCOMPARE(master_fixture::column("select BaBankAccount || '/' || BaType from TBankAccount"),
+             QStringList{"基本户'一'/基本存款账户"});
+    // Esc after typing writes nothing.
+    w.btnEditClick();
+    acc->setText("不保存");
+    Q_EMIT acc->textEdited(acc->text());
+    w.reject();
+    QCOMPARE(qyScalar("select BaBankAccount from TBankAccount").toString(), QStringLiteral("基本户'一'"));
+
+    // Without the permission nothing happens.
+    master_fixture::loginWith({});
+    TfrmBankAccount w2;
+    w2.FormShow();
+    w2.btnNewClick();
+    QVERIFY(!w2.isEditState());
+    QCOMPARE(w2.cds->recordCount(), 1);
+    QCOMPARE(dlg->lastText(), QStringLiteral("您没有该操作权限，请联系管理员！"));
+  }
+
+  void postalAreaCaptions() {
+    master_fixture::loginWith({"S02M04B01"});
+    TfrmPostalArea w;
+    w.FormShow();
+    QCOMPARE(w.windowTitle(), QStringLiteral("邮件区域管理"));
+    QStringList captions, fields;
+    for (const TDicGridColumn &c : w.grid->columns()) {
+      captions << c.Caption;
+      fields << c.FieldName;
+    }
+    QCOMPARE(captions, QStringList({"省籍", "市籍", "镇区", "邮编", "区号"}));
+    QCOMPARE(fields, QStringList({"PaProvince", "PaCity", "PaTown", "PaAreaCode", "PaZip"}));
+    w.btnNewClick();
+    auto *zip = qobject_cast<QLineEdit *>(w.box("PaAreaCode"));
+    zip->setText("518000");
+    Q_EMIT zip->textEdited(zip->text());
+    QVERIFY(w.btnSaveClick());
+    QCOMPARE(qyScalar("select PaAreaCode from TPostalArea").toString(), QStringLiteral("518000"));
+  }
+
+  // Every window and entry of master data is known to the main window.
+  void registration() {
+    registerMasterWindows();
+    for (const char *n : {"TfrmGoods", "TfrmClient", "TfrmSupplier", "TfrmMergeClientOrSupplier"})
+      QVERIFY2(TqyModuleRegistry::tab(QLatin1String(n)), n);
+    for (const char *n : {"TfrmCompany", "TfrmAccount", "TfrmBankAccount", "TfrmPostalArea"})
+      QVERIFY2(TqyModuleRegistry::dialog(QLatin1String(n)), n);
+    for (const char *n : {"ImportGridData", "TfrmChooseClientOrSupplier"})
+      QVERIFY2(TqyModuleRegistry::command(QLatin1String(n)), n);
+    QWidget host;
+    QWidget *goods = TqyModuleRegistry::tab("TfrmGoods")(&host);
+    QCOMPARE(goods->metaObject()->className(), "TfrmGoods");
+    QCOMPARE(goods->parentWidget(), &host);
+  }
+};
+
+QTEST_MAIN(TestCompany)
+#include "tst_company.moc"
