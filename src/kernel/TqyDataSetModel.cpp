@@ -79,14 +79,18 @@ QVariant TqyDataSetModel::data(const QModelIndex &index, int role) const {
 bool TqyDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role) {
   if (!m_ds || !index.isValid() || m_readOnly)
     return false;
+  return writeCell(m_ds, index.row(), index.column(), value, role);
+}
+
+bool TqyDataSetModel::writeCell(TqyDataSet *ds, int row, int field, const QVariant &value, int role) {
   QVariant v = value;
   if (role == Qt::CheckStateRole)
     v = value.toInt() == Qt::Checked;
   else if (role != Qt::EditRole)
     return false;
-  if (!m_ds->setRecNo(index.row()) && m_ds->recNo() != index.row())
+  if (ds->recNo() != row && !ds->setRecNo(row))
     return false;
-  return m_ds->setValue(index.column(), v);
+  return ds->setValue(field, v);
 }
 
 Qt::ItemFlags TqyDataSetModel::flags(const QModelIndex &index) const {

@@ -25,6 +25,10 @@ public:
   bool isReadOnly() const { return m_readOnly; }
   // Text shown for a value: dates as yyyy-MM-dd, booleans empty (a check box).
   static QString displayText(const QVariant &v);
+  // Writes an edited cell (EditRole, or CheckStateRole for a check box) into
+  // field `field` of row `row`, which becomes the current row. False when the
+  // role is neither or the data set refuses.
+  static bool writeCell(TqyDataSet *ds, int row, int field, const QVariant &value, int role);
 
 private:
   QPointer<TqyDataSet> m_ds;

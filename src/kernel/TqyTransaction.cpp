@@ -2,6 +2,7 @@
 
 #include "TfrmDM.h"
 #include "TqyDialect.h"
+#include "TqyQuery.h"
 
 #include <QHash>
 
@@ -85,4 +86,16 @@ void TqyTransaction::rollback() {
   st.depth = 0;
   st.failed = false;
   TqyDialect::forDatabase(m_db).rollback(m_db);
+}
+
+bool qyRunTransaction(const std::function<void()> &action) {
+  return qyRunAction([&] {
+    TqyTransaction tx;
+    QString err;
+    if (!tx.begin(&err))
+      throw TqyDbError(err);
+    action();
+    if (!tx.commit(&err))
+      throw TqyDbError(err);
+  });
 }

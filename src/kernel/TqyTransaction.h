@@ -8,6 +8,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 class TqyTransaction {
 public:
@@ -30,3 +31,8 @@ private:
   bool m_active = false;
   bool m_nested = false;
 };
+
+// Runs `action` in one transaction on the shared connection and shows a
+// database error as qyRunAction does: a TqyDbError thrown by the action, or
+// a failed begin or commit, rolls everything back. True when committed.
+bool qyRunTransaction(const std::function<void()> &action);

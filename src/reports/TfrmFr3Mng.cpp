@@ -4,10 +4,12 @@
 #include "TfrmRPDesigner.h"
 #include "TqyBinder.h"
 #include "TqyDataSet.h"
-#include "TqyDataSetModel.h"
+#include "TqyDBGrid.h"
 #include "TqyDialogs.h"
 #include "TqyQuery.h"
 #include "TqyTransaction.h"
+#include "qyGrid.h"
+#include "qyToolButtons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,36 +18,15 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStyle>
-#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// Keeps a grid's current row and its data set's current row together.
-void linkGrid(QTableView *grid, TqyDataSet *ds) {
-  QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, ds,
-                   [ds](const QModelIndex &cur) {
-                     if (cur.isValid() && cur.row() != ds->recNo())
-                       ds->setRecNo(cur.row());
-                   });
-  QObject::connect(ds, &TqyDataSet::afterScroll, grid, [grid, ds] {
-    if (ds->recNo() >= 0 && grid->currentIndex().row() != ds->recNo()) {
-      const int col = std::max(0, grid->currentIndex().column());
-      grid->setCurrentIndex(grid->model()->index(ds->recNo(), col));
-    }
-  });
-}
-
-} // namespace
 
 TfrmFr3Mng::TfrmFr3Mng(QWidget *parent)
     : QWidget(parent), m_print(new TqyDataSet(this)), m_prints(new TqyDataSet(this)),
@@ -54,10 +35,6 @@ TfrmFr3Mng::TfrmFr3Mng(QWidget *parent)
   setWindowTitle(QStringLiteral("报表配置"));
   m_print->setTableName(QStringLiteral("DicPrint"));
   m_prints->setTableName(QStringLiteral("DicPrints"));
-  m_printModel = new TqyDataSetModel(m_print, this);
-  m_printModel->setReadOnly(true);
-  m_printsModel = new TqyDataSetModel(m_prints, this);
-  m_printsModel->setReadOnly(true);
   build();
   SetDefault();
 }
@@ -68,14 +45,9 @@ void TfrmFr3Mng::build() {
   auto *bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   bar->setIconSize(QSize(16, 16));
-  auto button = [&](QToolButton *&b, const QString &name, const QString &text, QStyle::StandardPixmap icon) {
-    b = new QToolButton(this);
+  auto button = [bar](QToolButton *&b, const QString &name, const QString &text, QStyle::StandardPixmap icon) {
+    b = qyBarButton(bar, text, icon);
     b->setObjectName(name);
-    b->setText(text);
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    bar->addWidget(b);
   };
   button(btnDesign, QStringLiteral("btnDesign"), QStringLiteral("设计"), QStyle::SP_FileDialogContentsView);
   bar->addSeparator();
@@ -99,22 +71,13 @@ void TfrmFr3Mng::build() {
   bar->addSeparator();
   button(btnClose, QStringLiteral("btnClose"), QStringLiteral("关闭"), QStyle::SP_DialogCloseButton);
 
-  grdPrint = new QTableView(this);
-  grdPrint->setModel(m_printModel);
-  grdPrints = new QTableView(this);
-  grdPrints->setModel(m_printsModel);
-  for (QTableView *g : {grdPrint, grdPrints}) {
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setAlternatingRowColors(true);
-    g->verticalHeader()->setDefaultSectionSize(24);
-    g->verticalHeader()->setVisible(false);
-    g->horizontalHeader()->setHighlightSections(false);
-    g->setStyleSheet(QStringLiteral("QTableView { background: #F7FBFF; alternate-background-color: #FDE9D9; }"
-                                    "QTableView::item:selected { background: #C0504D; color: white; }"));
-  }
-  linkGrid(grdPrint, m_print);
-  linkGrid(grdPrints, m_prints);
+  // The menus (grid 2) and the items of the selected menu (grid 3).
+  grdPrint = new TqyDBGrid(this);
+  grdPrint->setDataSet(m_print);
+  qyDrawDBGridEh(grdPrint, 2);
+  grdPrints = new TqyDBGrid(this);
+  grdPrints->setDataSet(m_prints);
+  qyDrawDBGridEh(grdPrints, 3);
 
   edtCaption = new QLineEdit(this);
   cbbHotkey = new QComboBox(this);
@@ -201,45 +164,14 @@ void TfrmFr3Mng::showEvent(QShowEvent *e) {
   }
 }
 
-void TfrmFr3Mng::applyGridLayout(QTableView *grid, TqyDataSetModel *model, int gridID) {
-  // The system default layout of the grid: captions, order, visibility, widths.
-  TqyQuery q;
-  if (!q.exec(QStringLiteral("select FieldName,Caption,Show,Width from DicGrids where GridID=? and GridUser=? order by ShowID"),
-              {gridID, QStringLiteral("系统默认")}))
-    return;
-  TqyDataSet *ds = model->dataSet();
-  QList<int> order;
-  while (q.next()) {
-    const int col = ds->fieldIndex(q.value(0).toString());
-    if (col < 0)
-      continue;
-    model->setHeaderData(col, Qt::Horizontal, q.value(1).toString());
-    if (q.value(2).toInt() == 1) {
-      order << col;
-      if (q.value(3).toInt() > 0)
-        grid->setColumnWidth(col, q.value(3).toInt());
-    }
-  }
-  if (order.isEmpty())
-    return; // no layout: every column as it comes
-  QHeaderView *h = grid->horizontalHeader();
-  for (int c = 0; c < ds->fieldCount(); ++c)
-    grid->setColumnHidden(c, !order.contains(c));
-  for (int i = 0; i < order.size(); ++i)
-    h->moveSection(h->visualIndex(order[i]), i);
-}
-
 void TfrmFr3Mng::FormShow() {
   // A database error leaves the lists empty with the message shown.
   if (!m_print->open(QStringLiteral("select * from DicPrint where PmShow=1 order by PrintID"))) {
     qyError(m_print->lastError());
     return;
   }
-  applyGridLayout(grdPrint, m_printModel, 2);
   m_print->first();
   cdsPrintAfterScroll();
-  if (m_print->recNo() >= 0)
-    grdPrint->selectRow(m_print->recNo());
 }
 
 bool TfrmFr3Mng::reloadItems(int selectMniID) {
@@ -248,11 +180,8 @@ bool TfrmFr3Mng::reloadItems(int selectMniID) {
     qyError(m_prints->lastError());
     return false;
   }
-  applyGridLayout(grdPrints, m_printsModel, 3);
   if (selectMniID < 0 || !m_prints->locate(QStringLiteral("mniID"), selectMniID))
     m_prints->first();
-  if (m_prints->recNo() >= 0)
-    grdPrints->selectRow(m_prints->recNo());
   m_binder->load();
   // The 测试 drop-down: the menu's items exactly as a print button shows them.
   QString error;
@@ -431,17 +360,11 @@ void TfrmFr3Mng::moveItem(int delta) {
   // Each item gets the number of its position (1..n): the moved item and its
   // neighbour swap places, and numbers can never collide with a gap left by
   // a delete. Done in one transaction through negative numbers.
-  const bool ok = qyRunAction([&] {
-    TqyTransaction tx;
-    QString e;
-    if (!tx.begin(&e))
-      throw TqyDbError(e);
+  const bool ok = qyRunTransaction([&] {
     TqyQuery q;
     q.execOrThrow(QStringLiteral("update DicPrints set mniID=-mniID where PrintID=? and mniID>0"), {printID});
     for (int i = 0; i < ids.size(); ++i)
       q.execOrThrow(QStringLiteral("update DicPrints set mniID=? where PrintID=? and mniID=?"), {i + 1, printID, -ids[i]});
-    if (!tx.commit(&e))
-      throw TqyDbError(e);
   });
   reloadItems(ok ? row + delta + 1 : -1);
 }

@@ -10,12 +10,11 @@ class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
-class QTableView;
 class QToolButton;
 class TMPonChick;
 class TqyBinder;
+class TqyDBGrid;
 class TqyDataSet;
-class TqyDataSetModel;
 
 class TfrmFr3Mng : public QWidget {
   Q_OBJECT
@@ -59,13 +58,11 @@ private:
   bool storeItems(); // posts and writes the items; shows the error
   bool reloadItems(int selectMniID);
   void moveItem(int delta);
-  static void applyGridLayout(QTableView *grid, TqyDataSetModel *model, int gridID);
 
   TqyDataSet *m_print, *m_prints;
-  TqyDataSetModel *m_printModel, *m_printsModel;
   TqyBinder *m_binder;
   TMPonChick *m_functions;
-  QTableView *grdPrint, *grdPrints;
+  TqyDBGrid *grdPrint, *grdPrints;
   QToolButton *btnDesign, *btnNew, *btnEdit, *btnDelete, *btnSave, *btnUp, *btnDown, *btnReload, *btnTest, *btnClose;
   QMenu *pmTest;
   QLineEdit *edtCaption, *edtFile;

@@ -3,6 +3,7 @@
 #include "TqyDialogs.h"
 #include "TqyReport.h"
 #include "TqyReportView.h"
+#include "qyToolButtons.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -39,14 +40,8 @@ void TfrmPreview::build() {
   auto *bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   bar->setIconSize(QSize(16, 16));
-  auto button = [&](QToolButton *&b, const QString &text, QStyle::StandardPixmap icon, const QString &tip) {
-    b = new QToolButton(this);
-    b->setText(text);
-    b->setToolTip(tip);
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    bar->addWidget(b);
+  auto button = [bar](QToolButton *&b, const QString &text, QStyle::StandardPixmap icon, const QString &tip) {
+    b = qyBarButton(bar, text, icon, tip);
   };
   button(btnFirst, QStringLiteral("首页"), QStyle::SP_MediaSkipBackward, QStringLiteral("第一页 (Ctrl+Home)"));
   button(btnPrior, QStringLiteral("上页"), QStyle::SP_MediaSeekBackward, QStringLiteral("上一页 (PgUp)"));

@@ -2,12 +2,11 @@
 
 #include "TfrmDM.h"
 #include "TqyDialogs.h"
+#include "qyFormDialog.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <openssl/crypto.h>
 
 TfrmAccessCheck::TfrmAccessCheck(std::function<void()> reveal, QWidget *parent)
@@ -15,27 +14,12 @@ TfrmAccessCheck::TfrmAccessCheck(std::function<void()> reveal, QWidget *parent)
   setObjectName(QStringLiteral("TfrmAccessCheck"));
   setWindowTitle(QStringLiteral("权限检验"));
   setModal(true);
-  edtAccessCode = new QLineEdit(this);
-  edtAccessCode->setEchoMode(QLineEdit::Password);
-  edtAccessCode->setMinimumWidth(200);
-  btnOK = new QPushButton(QStringLiteral("确定 &O"), this);
-  btnCancel = new QPushButton(QStringLiteral("取消 &C"), this);
-  for (QPushButton *b : {btnOK, btnCancel}) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
+  edtAccessCode = qyPasswordEdit(this);
   auto *form = new QFormLayout;
   form->addRow(QStringLiteral("授权凭证："), edtAccessCode);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto *lay = new QVBoxLayout(this);
-  lay->addLayout(form);
-  lay->addLayout(buttons);
+  qyFormDialog(this, form, &btnOK, &btnCancel);
   connect(edtAccessCode, &QLineEdit::returnPressed, this, &TfrmAccessCheck::btnOKClick);
   connect(btnOK, &QPushButton::clicked, this, &TfrmAccessCheck::btnOKClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmAccessCheck::showEvent(QShowEvent *e) {

@@ -3,55 +3,31 @@
 #include "TfrmDM.h"
 #include "TqyDialogs.h"
 #include "TqyQuery.h"
+#include "qyFormDialog.h"
 #include "qyOperatorLogin.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-namespace {
-QLineEdit *passwordField(QWidget *parent) {
-  auto *e = new QLineEdit(parent);
-  e->setEchoMode(QLineEdit::Password);
-  e->setMinimumWidth(200);
-  return e;
-}
-} // namespace
 
 TfrmPassWord::TfrmPassWord(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TfrmPassWord"));
   setWindowTitle(QStringLiteral("修改登录密码"));
   setModal(true);
-  edtOldPassWord = passwordField(this);
-  edtNewPassWord = passwordField(this);
-  edtCheckPassWord = passwordField(this);
-  btnOK = new QPushButton(QStringLiteral("确定 &O"), this);
-  btnCancel = new QPushButton(QStringLiteral("取消 &C"), this);
-  // Enter in the fields is handled below, not by a default button.
-  for (QPushButton *b : {btnOK, btnCancel}) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
-
+  edtOldPassWord = qyPasswordEdit(this);
+  edtNewPassWord = qyPasswordEdit(this);
+  edtCheckPassWord = qyPasswordEdit(this);
   auto *form = new QFormLayout;
   form->addRow(QStringLiteral("原始密码："), edtOldPassWord);
   form->addRow(QStringLiteral("新设密码："), edtNewPassWord);
   form->addRow(QStringLiteral("验证密码："), edtCheckPassWord);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto *lay = new QVBoxLayout(this);
-  lay->addLayout(form);
-  lay->addLayout(buttons);
+  // Enter in the fields is handled below, not by a default button.
+  qyFormDialog(this, form, &btnOK, &btnCancel);
 
   connect(edtOldPassWord, &QLineEdit::returnPressed, edtNewPassWord, qOverload<>(&QWidget::setFocus));
   connect(edtNewPassWord, &QLineEdit::returnPressed, edtCheckPassWord, qOverload<>(&QWidget::setFocus));
   connect(edtCheckPassWord, &QLineEdit::returnPressed, this, &TfrmPassWord::btnOKClick);
   connect(btnOK, &QPushButton::clicked, this, &TfrmPassWord::btnOKClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmPassWord::showEvent(QShowEvent *e) {

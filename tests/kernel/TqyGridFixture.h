@@ -3,11 +3,9 @@
 // tests, written into the test database, and rows to show in it.
 
 #include "TqyQuery.h"
+#include "TqyShots.h"
 
 #include <QDate>
-#include <QDir>
-#include <QImage>
-#include <QWidget>
 
 namespace gridfixture {
 
@@ -70,12 +68,6 @@ inline void writeRows(int n) {
 }
 
 // Test hook: with BREVIO_SHOT_DIR set, saves a picture of the widget there.
-inline void shot(QWidget *w, const QString &name) {
-  const QString dir = qEnvironmentVariable("BREVIO_SHOT_DIR");
-  if (dir.isEmpty())
-    return;
-  QDir().mkpath(dir);
-  w->grab().save(QDir(dir).filePath(name));
-}
+inline void shot(QWidget *w, const QString &name) { qyShot(w, name); }
 
 } // namespace gridfixture

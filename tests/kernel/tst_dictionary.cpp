@@ -1,4 +1,6 @@
 #include "TfrmOther.h"
+#include "TqyDBGrid.h"
+#include "TqyGridFixture.h"
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
@@ -65,15 +67,10 @@ private Q_SLOTS:
     QVERIFY(!a.btnDelete->isEnabled() && !a.btnSave->isEnabled());
     QVERIFY(a.edtName->isReadOnly() && a.edtMemo->isReadOnly());
     // Only the two columns show, with their captions.
-    int shown = 0;
-    for (int c = 0; c < a.cdsOther->fieldCount(); ++c)
-      if (!a.grdOther->isColumnHidden(c))
-        ++shown;
-    QCOMPARE(shown, 2);
-    QCOMPARE(a.grdOther->model()->headerData(a.cdsOther->fieldIndex("OtherName"), Qt::Horizontal).toString(),
-             QStringLiteral("名称"));
-    QCOMPARE(a.grdOther->model()->headerData(a.cdsOther->fieldIndex("OtherMemo"), Qt::Horizontal).toString(),
-             QStringLiteral("备注"));
+    QStringList shown;
+    for (int c : a.grdOther->visibleColumnsInOrder())
+      shown << a.grdOther->fieldOfColumn(c) + '|' + a.grdOther->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(shown, (QStringList{"OtherName|名称", "OtherMemo|备注"}));
 
     a.btnNewClick();
     QVERIFY(a.isEditState());
@@ -95,6 +92,11 @@ private Q_SLOTS:
     again.FormShow();
     QCOMPARE(again.cdsOther->recordCount(), 2);
     QCOMPARE(again.cdsOther->value(0, "OtherName").toString(), QStringLiteral("O'Neil 100%"));
+    TfrmOther seeded;
+    seeded.OtherType = QStringLiteral("会计科目");
+    seeded.setWindowTitle(QStringLiteral("企业资料管理 - [会计科目]"));
+    seeded.show();
+    gridfixture::shot(&seeded, QStringLiteral("dictionary.png"));
 
     // Edit: the current entry changes, nothing else.
     a.cdsOther->setRecNo(1);

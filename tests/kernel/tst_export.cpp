@@ -282,8 +282,8 @@ private Q_SLOTS:
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
-    if (qEnvironmentVariableIsSet("BREVIO_SHOT_DIR"))
-      QFile::copy(pdf, QDir(qEnvironmentVariable("BREVIO_SHOT_DIR")).filePath("grid-print.pdf"));
+    if (!qyShotsDir().isEmpty())
+      QFile::copy(pdf, QDir(qyShotsDir()).filePath("grid-print.pdf"));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("货物寄送列表")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("2024-03-04")));

@@ -172,6 +172,8 @@ private Q_SLOTS:
     QCOMPARE(show.windowTitle(), QStringLiteral("设置字段显隐性"));
     QCOMPARE(show.leftFields(), QStringList({"SendMaker"}));
     QCOMPARE(show.rightFields().first(), QStringLiteral("SendCode"));
+    show.show();
+    shot(&show, QStringLiteral("setgridfield.png"));
     // Moving the first shown field up says so and changes nothing.
     QVERIFY(show.selectField("SendCode"));
     show.btnUpClick();

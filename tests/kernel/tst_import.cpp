@@ -1,7 +1,9 @@
 #include "TfrmImport.h"
+#include "TqyDBGrid.h"
 #include "TqyImporter.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
+#include "TqyShots.h"
 #include "TqyTestDb.h"
 #include "TqyWorkbook.h"
 
@@ -214,8 +216,11 @@ private Q_SLOTS:
       QCOMPARE(frm.headerChoices(), QStringList({"", "别的表头"}));
       frm.cboSheet->setCurrentIndex(1);          // headers follow the chosen sheet
       QCOMPARE(frm.headerChoices(), QStringList({"", "编号", "名称", "价格", "备注", "日期"}));
+      QCOMPARE(frm.grdMap->pickList("XLSField"), frm.headerChoices()); // the cells' drop-down
       QCOMPARE(frm.lblCount->text(), QStringLiteral("Excel中共有 7 条数据。"));
       mapGoods(frm);
+      frm.show();
+      qyShot(&frm, QStringLiteral("import.png"));
       frm.btnImportClick();
       QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：4条"));
       QCOMPARE(dlg.last().caption, QStringLiteral("提示"));
@@ -244,9 +249,23 @@ private Q_SLOTS:
     QCOMPARE(again.headerFor("GoodsSpec"), QString());
     // The same file again: every code is taken now, nothing is counted.
     again.cboSheet->setCurrentIndex(1);
+    // A header picked in a cell of the list, still open when 导入 is pressed, is stored.
+    again.show();
+    int row = 0;
+    while (row < again.mappingRows() && again.fieldOfRow(row) != QStringLiteral("GoodsText02"))
+      ++row;
+    const QModelIndex cell = again.grdMap->model()->index(row, again.grdMap->columnOfField("XLSField"));
+    again.grdMap->setCurrentIndex(cell);
+    again.grdMap->edit(cell);
+    auto *pick = again.grdMap->viewport()->findChild<QComboBox *>();
+    QVERIFY(pick);
+    QCOMPARE(pick->findText(QStringLiteral("日期")), 5);
+    pick->setCurrentText(QStringLiteral("日期"));
     again.btnImportClick();
     QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：0条"));
     QCOMPARE(goods(), 4);
+    QCOMPARE(qyScalar("select XLSField from DicGrids where GridID=? and FieldName='GoodsText02'", {kGrid}).toString(),
+             QStringLiteral("日期"));
   }
 
   void classicWorkbookAndCsv() {

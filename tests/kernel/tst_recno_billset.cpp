@@ -1,15 +1,24 @@
 #include "TfrmBillSet.h"
+#include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
 #include "qySql.h"
 
+#include "TqyGridFixture.h"
+
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QTabWidget>
-#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,7 +39,10 @@ class TestBillSet : public QObject {
   }
   static bool setCell(TfrmBillSet &w, int row, const QString &field, const QVariant &v) {
     QAbstractItemModel *m = w.grdBill->model();
-    return m->setData(m->index(row, w.cdsBill->fieldIndex(field)), v, Qt::EditRole);
+    return m->setData(m->index(row, w.grdBill->columnOfField(field)), v, Qt::EditRole);
+  }
+  static QStringList ruleCaptions() {
+    return {"序号", "单据名称", "表格名", "编号字段", "前缀1", "前缀2", "日期长度", "序列长度", "小数位数"};
   }
 
 private Q_SLOTS:
@@ -46,11 +58,24 @@ private Q_SLOTS:
     w.FormShow();
     QCOMPARE(w.pgcBill->tabText(0), QStringLiteral("单据列表"));
     QCOMPARE(w.cdsBill->recordCount(), 15);
-    QCOMPARE(visibleCaptions(w.grdBill), (QStringList{"序号", "单据名称", "表格名", "编号字段", "前缀1", "前缀2",
-                                                      "日期长度", "序列长度", "小数位数"}));
+    QCOMPARE(visibleCaptions(w.grdBill), ruleCaptions());
     QCOMPARE(w.lblWarning->text(), QStringLiteral("警告：请谨慎修改上述内容，轻微的不当修改也可能直接导致系统瘫痪！"));
     QVERIFY(w.btnEdit->isEnabled() && !w.btnSave->isEnabled());
     QVERIFY(!setCell(w, 0, "BillPrefix2", "NEW")); // read-only until "编辑"
+    QVERIFY(w.btnExport->isEnabled() && w.btnPrint->isEnabled());
+    w.resize(900, 580);
+    w.show();
+    gridfixture::shot(&w, QStringLiteral("billset.png"));
+  }
+
+  // A database without the layout of the rules list shows the same columns.
+  void withoutLayoutSameColumns() {
+    QVERIFY(ExecSql("delete from DicGrids where GridID=?", {TfrmBillSet::BillSetGridID}));
+    QVERIFY(ExecSql("delete from DicGrid where GridID=?", {TfrmBillSet::BillSetGridID}));
+    TfrmBillSet w;
+    w.FormShow();
+    QCOMPARE(visibleCaptions(w.grdBill), ruleCaptions());
+    QCOMPARE(w.grdBill->cellText(0, 0), QStringLiteral("1"));
   }
 
   void editAndSave() {
@@ -68,6 +93,65 @@ private Q_SLOTS:
     QVERIFY(!w.isEditing());
     QCOMPARE(qyScalar("select BillPrefix2 from DicBill where BillID=8").toString(), QStringLiteral("SZ'X"));
     QCOMPARE(qyScalar("select BillNumLenght from DicBill where BillID=8").toInt(), 6);
+  }
+
+  // What is being typed in a cell when "保存" is pressed is stored too.
+  void saveKeepsTheCellBeingTyped() {
+    TqyScriptedDialogs dlg;
+    TfrmBillSet w;
+    w.show();
+    w.btnEditClick();
+    QVERIFY(w.cdsBill->locate("BillID", 8));
+    const QModelIndex idx = w.grdBill->model()->index(w.cdsBill->recNo(), w.grdBill->columnOfField("BillPrefix2"));
+    w.grdBill->setCurrentIndex(idx);
+    w.grdBill->edit(idx);
+    auto *editor = w.grdBill->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("TYPED"));
+    w.btnSaveClick();
+    QCOMPARE(dlg.count(), 0);
+    QVERIFY(!w.isEditing());
+    QCOMPARE(qyScalar("select BillPrefix2 from DicBill where BillID=8").toString(), QStringLiteral("TYPED"));
+  }
+
+  // "导出" proposes 单据配置列表 and writes the rules as listed; "打印" opens
+  // a preview titled 单据设置列表.
+  void exportAndPrint() {
+    QTemporaryDir tmp;
+    TqyScriptedDialogs dlg;
+    TfrmBillSet w;
+    w.FormShow();
+    const QString path = tmp.filePath(QStringLiteral("rules"));
+    dlg.answerFile(path);
+    dlg.answerFilter(qyExportFilters().at(2)); // HTML
+    w.btnExportClick();
+    QCOMPARE(dlg.count(), 0);
+    QFile f(path + QStringLiteral(".htm"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    QVERIFY(html.contains(QStringLiteral("<title>单据配置列表</title>")));
+    for (const QString &caption : ruleCaptions())
+      QVERIFY2(html.contains(caption), qPrintable(caption));
+    QCOMPARE(html.count(QStringLiteral("<tr")), 1 + 15);
+
+    QString title;
+    int pages = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+      for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QPrintPreviewDialog *>(t); d && d->isVisible()) {
+          title = d->windowTitle();
+          if (auto *pv = d->findChild<QPrintPreviewWidget *>())
+            pages = pv->pageCount();
+          closer.stop();
+          gridfixture::shot(d, QStringLiteral("billset-print.png"));
+          d->reject();
+        }
+    });
+    closer.start(50);
+    w.btnPrintClick();
+    QCOMPARE(title, QStringLiteral("单据设置列表"));
+    QCOMPARE(pages, 1);
   }
 
   // A rule that could not number, or a save the database refuses, is

@@ -1,4 +1,5 @@
 #include "TfrmType.h"
+#include "TqyGridFixture.h"
 #include "TqyDataSet.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
@@ -289,6 +290,9 @@ private Q_SLOTS:
     w.btnSaveClick();
     w.mniNewSiblingClick();
     QCOMPARE(w.edtCode->text(), QStringLiteral("0104"));
+    w.show();
+    w.tvType->expandAll();
+    gridfixture::shot(&w, QStringLiteral("type.png"));
   }
 
   // The entry points open the window modally for a group; Esc closes it.

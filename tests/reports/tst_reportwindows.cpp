@@ -1,6 +1,6 @@
 // Print menus, the template manager "报表配置" and the designer "报表设计器"
 // on the engine of this run (see TqyTestDb), driven through their handlers.
-// With BREVIO_SHOTS=<folder> the test also saves screenshots there.
+// With BREVIO_SHOT_DIR=<folder> the test also saves screenshots there.
 #include "TMPonChick.h"
 #include "TfrmFr3Mng.h"
 #include "TfrmPreview.h"
@@ -14,6 +14,7 @@
 #include "TqyReportDocument.h"
 #include "TqyReportView.h"
 #include "TqyScriptedDialogs.h"
+#include "TqyShots.h"
 #include "TqyTestDb.h"
 #include "qyReportWindows.h"
 #include "qySql.h"
@@ -99,14 +100,9 @@ void drag(QWidget *w, QPoint from, QPoint to) {
   QApplication::sendEvent(w, &release);
 }
 
-QString shotsDir() { return qEnvironmentVariable("BREVIO_SHOTS"); }
+QString shotsDir() { return qyShotsDir(); }
 
-void shot(QWidget *w, const QString &name) {
-  if (shotsDir().isEmpty())
-    return;
-  QDir().mkpath(shotsDir());
-  w->grab().save(QDir(shotsDir()).filePath(name));
-}
+void shot(QWidget *w, const QString &name) { qyShot(w, name); }
 
 } // namespace
 
@@ -531,7 +527,7 @@ private Q_SLOTS:
 
   void screenshots() {
     if (shotsDir().isEmpty())
-      QSKIP("set BREVIO_SHOTS to a folder to take screenshots");
+      QSKIP("set BREVIO_SHOT_DIR to a folder to take screenshots");
     // A quotation with items and components, printed with the example template.
     QVERIFY(ExecSql(QStringLiteral("insert into TClient (ClientCode,ClientName,ClientFlag) values (?,?,?)"),
                     {QStringLiteral("C001"), QStringLiteral("上海明远机电设备有限公司"), QStringLiteral("客户")}));

@@ -1,10 +1,11 @@
 #include "TfrmBillSet.h"
 
+#include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
 #include "TqyQuery.h"
 #include "TqySchema.h"
-#include "qyPlainGrid.h"
+#include "qyGrid.h"
 #include "qySql.h"
 #include "qyToolButtons.h"
 
@@ -12,20 +13,20 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-const QStringList &billFields() {
-  static const QStringList f = {"BillID",       "BillCaption",    "BillTableName", "BillRecNoField", "BillPrefix1",
-                                "BillPrefix2",  "BillDateLenght", "BillNumLenght", "BillDigital"};
-  return f;
-}
-const QStringList &billCaptions() {
-  static const QStringList c = {"序号", "单据名称", "表格名", "编号字段", "前缀1", "前缀2", "日期长度", "序列长度", "小数位数"};
-  return c;
-}
+// The columns of the rules list when the grid tables hold no layout for it.
+struct BillColumn {
+  const char *field, *caption;
+  int width;
+};
+constexpr BillColumn kBillColumns[] = {
+    {"BillID", "序号", 50},         {"BillCaption", "单据名称", 120}, {"BillTableName", "表格名", 120},
+    {"BillRecNoField", "编号字段", 110}, {"BillPrefix1", "前缀1", 70},   {"BillPrefix2", "前缀2", 70},
+    {"BillDateLenght", "日期长度", 70}, {"BillNumLenght", "序列长度", 70}, {"BillDigital", "小数位数", 70},
+};
 } // namespace
 
 TfrmBillSet::TfrmBillSet(QWidget *parent) : QDialog(parent) {
@@ -49,16 +50,16 @@ TfrmBillSet::TfrmBillSet(QWidget *parent) : QDialog(parent) {
   btnGoodsMode->setMenu(menu);
   btnClose = qyToolButton(bar, QStringLiteral("关闭 &C"), QStyle::SP_DialogCloseButton);
   bar->addStretch();
-  // Export and print belong to the configurable grid, which this list does
-  // not use yet: the buttons stay visible but disabled until it does.
-  btnExport->setEnabled(false);
-  btnPrint->setEnabled(false);
 
   pgcBill = new QTabWidget(this);
   auto *page = new QWidget(pgcBill);
   auto *pageLayout = new QVBoxLayout(page);
   pageLayout->setContentsMargins(4, 4, 4, 4);
-  grdBill = qyCreatePlainGrid(cdsBill, page);
+  grdBill = new TqyDBGrid(page);
+  grdBill->setDataSet(cdsBill);
+  if (!qyDrawDBGridEh(grdBill, BillSetGridID))
+    for (const BillColumn &c : kBillColumns)
+      grdBill->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width);
   pageLayout->addWidget(grdBill, 1);
   lblWarning = new QLabel(QStringLiteral("警告：请谨慎修改上述内容，轻微的不当修改也可能直接导致系统瘫痪！"), page);
   lblWarning->setStyleSheet(QStringLiteral("QLabel { color: #C00000; font-weight: bold; padding: 4px; }"));
@@ -71,6 +72,8 @@ TfrmBillSet::TfrmBillSet(QWidget *parent) : QDialog(parent) {
 
   connect(btnEdit, &QToolButton::clicked, this, &TfrmBillSet::btnEditClick);
   connect(btnSave, &QToolButton::clicked, this, &TfrmBillSet::btnSaveClick);
+  connect(btnExport, &QToolButton::clicked, this, &TfrmBillSet::btnExportClick);
+  connect(btnPrint, &QToolButton::clicked, this, &TfrmBillSet::btnPrintClick);
   connect(btnClose, &QToolButton::clicked, this, &TfrmBillSet::btnCloseClick);
   connect(mniDropDownMode, &QAction::triggered, this, &TfrmBillSet::mniDropDownModeClick);
   connect(mniPopupMode, &QAction::triggered, this, &TfrmBillSet::mniPopupModeClick);
@@ -87,14 +90,12 @@ void TfrmBillSet::FormShow() {
   m_shown = true;
   if (!cdsBill->open(QStringLiteral("select * from DicBill order by BillID")))
     qyError(cdsBill->lastError());
-  qySetPlainColumns(grdBill, billFields(), billCaptions());
-  qyApplyPlainLayout(grdBill, BillSetGridID);
   setEditing(false);
 }
 
 void TfrmBillSet::setEditing(bool on) {
   m_editing = on;
-  qySetPlainGridEditable(grdBill, on);
+  grdBill->setEditable(on);
   btnEdit->setEnabled(!on);
   btnSave->setEnabled(on);
 }
@@ -136,7 +137,7 @@ bool TfrmBillSet::checkRules() {
 void TfrmBillSet::btnSaveClick() {
   if (!m_editing)
     return;
-  qyPlainGridCommitEdit(grdBill);
+  grdBill->commitEdit();
   cdsBill->post();
   if (!checkRules())
     return;
@@ -147,6 +148,10 @@ void TfrmBillSet::btnSaveClick() {
   }
   setEditing(false);
 }
+
+void TfrmBillSet::btnExportClick() { ExportGrid(grdBill, QStringLiteral("单据配置列表"), true); }
+
+void TfrmBillSet::btnPrintClick() { PrintGrid(grdBill, QStringLiteral("单据设置列表")); }
 
 void TfrmBillSet::btnCloseClick() { close(); }
 

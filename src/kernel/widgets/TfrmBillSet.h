@@ -4,16 +4,17 @@
 // shown and the list stays editable with the typed values). The menu button
 // "修改选货模式" switches how goods are picked in document line grids.
 //
-// The list is a plain table over the rules for now; its layout is grid
-// BillSetGridID of the grid tables.
+// The list is the configurable grid laid out as grid BillSetGridID;
+// "导出 &E" exports it ("单据配置列表"), "打印 &P" previews it for printing
+// ("单据设置列表").
 
 #include <QDialog>
 
 class QAction;
 class QLabel;
 class QTabWidget;
-class QTableView;
 class QToolButton;
+class TqyDBGrid;
 class TqyDataSet;
 
 class TfrmBillSet : public QDialog {
@@ -25,7 +26,7 @@ public:
 
   TqyDataSet *cdsBill;
   QTabWidget *pgcBill;
-  QTableView *grdBill;
+  TqyDBGrid *grdBill;
   QLabel *lblWarning;
   QToolButton *btnEdit, *btnSave, *btnExport, *btnPrint, *btnGoodsMode, *btnClose;
   QAction *mniDropDownMode, *mniPopupMode;
@@ -36,6 +37,8 @@ public Q_SLOTS:
   void FormShow();
   void btnEditClick();
   void btnSaveClick();
+  void btnExportClick();
+  void btnPrintClick();
   void btnCloseClick();
   void mniDropDownModeClick(); // 修改为下拉选货模式
   void mniPopupModeClick();    // 修改为弹窗选货模式

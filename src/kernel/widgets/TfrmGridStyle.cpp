@@ -9,9 +9,11 @@
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
 #include "TqySchema.h"
+#include "TqyTips.h"
 #include "TqyTransaction.h"
 #include "qyGrid.h"
 #include "qyGridWindows.h"
+#include "qyToolButtons.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -26,7 +28,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -182,8 +183,7 @@ TfrmGridStyle::TfrmGridStyle(QWidget *parent) : QWidget(parent) {
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
 
-  lblTips = new QLabel(this);
-  lblTips->setStyleSheet(QStringLiteral("color: #7f6000; padding: 2px;"));
+  lblTips = qyTipsLabel(this);
   auto *lay = new QVBoxLayout(this);
   lay->addLayout(bar);
   lay->addWidget(opts);
@@ -214,14 +214,8 @@ TfrmGridStyle::TfrmGridStyle(QWidget *parent) : QWidget(parent) {
   setColor2(m_color2);
   setFooterColor(m_footerColor);
 
-  m_tipTimer = new QTimer(this);
-  m_tipTimer->setInterval(10000);
-  connect(m_tipTimer, &QTimer::timeout, this, [this] {
-    if (m_tips.isEmpty())
-      return;
-    m_tip = (m_tip + 1) % m_tips.size();
-    lblTips->setText(m_tips[m_tip]);
-  });
+  m_tips = new TqyTips(this);
+  connect(m_tips, &TqyTips::tipChanged, lblTips, &QLabel::setText);
 
   loadList(false);
   setEditState(false);
@@ -249,19 +243,11 @@ void TfrmGridStyle::setFooterColor(const QColor &c) {
 
 void TfrmGridStyle::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
-  if (m_tipTimer->isActive())
-    return;
-  qyRunAction([this] {
-    m_tips.clear();
-    TqyQuery q;
-    q.execOrThrow(QStringLiteral("select TipsMsg from DicTips where TipsType=? order by TipsID"), {QStringLiteral("GridStyle")});
-    while (q.next())
-      m_tips << q.value(0).toString();
-  });
-  m_tip = 0;
-  lblTips->setText(m_tips.value(0));
-  m_tipTimer->start();
+  if (!m_tips->isActive())
+    m_tips->start(QStringLiteral("GridStyle"));
 }
+
+QStringList TfrmGridStyle::tips() const { return m_tips->tips(); }
 
 void TfrmGridStyle::loadList(bool all) {
   const QString sql = all ? QStringLiteral("select * from DicGrid order by GridID")
@@ -533,14 +519,8 @@ void TfrmGridStyle::mniSaveWidthsClick() {
 
 bool TfrmGridStyle::runBatch(const std::function<int()> &statements) {
   int rows = 0;
-  const bool ok = qyRunAction([&] {
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
+  const bool ok = qyRunTransaction([&] {
     rows = statements();
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
   });
   if (!ok)
     return false; // the database error was shown

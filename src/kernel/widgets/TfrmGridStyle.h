@@ -15,7 +15,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
-class QTimer;
+class TqyTips;
 class QToolButton;
 class TfrmChooseGridID;
 class TqyDBGrid;
@@ -39,7 +39,7 @@ public:
   void setColor2(const QColor &c);
   void setFooterColor(const QColor &c);
   QColor footerColor() const { return m_footerColor; }
-  QStringList tips() const { return m_tips; }
+  QStringList tips() const;
 
   // The option controls ("Flat风格" ...), one per DicGrid flag.
   QCheckBox *chkFlat, *chkEditing, *chkRowSelect, *chkAutoFit, *chkAutoSort, *chkMultiSort, *chkShowRecNo,
@@ -97,7 +97,5 @@ private:
   bool m_editing = false;
   TqyDataSet *m_list, *m_columns, *m_preview;
   QColor m_color1, m_color2, m_footerColor;
-  QStringList m_tips;
-  int m_tip = 0;
-  QTimer *m_tipTimer;
+  TqyTips *m_tips;
 };

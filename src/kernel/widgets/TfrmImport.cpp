@@ -1,19 +1,19 @@
 #include "TfrmImport.h"
 
+#include "TqyDBGrid.h"
+#include "TqyDataSet.h"
 #include "TqyDialogs.h"
 #include "TqyImporter.h"
 #include "TqyQuery.h"
-#include "TqyTransaction.h"
+#include "qyGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 TfrmImport::TfrmImport(int gridID, QWidget *parent) : QDialog(parent), m_gridID(gridID) {
@@ -29,16 +29,28 @@ TfrmImport::TfrmImport(int gridID, QWidget *parent) : QDialog(parent), m_gridID(
   lblCount = new QLabel(this);
   top->addWidget(lblCount, 1);
   lay->addLayout(top);
-  tblMap = new QTableWidget(0, 3, this);
-  tblMap->setHorizontalHeaderLabels({QStringLiteral("程序字段"), QStringLiteral("Excel字段"), QStringLiteral("说明")});
-  tblMap->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-  tblMap->horizontalHeader()->setStretchLastSection(true);
-  tblMap->setColumnWidth(0, 140);
-  tblMap->setColumnWidth(1, 180);
-  tblMap->verticalHeader()->hide();
-  tblMap->setSelectionBehavior(QAbstractItemView::SelectRows);
-  tblMap->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  lay->addWidget(tblMap, 1);
+  // The mapping in the grid's look: the program field, the spreadsheet
+  // header chosen from the sheet's headers, the explanation.
+  cdsMap = new TqyDataSet(this);
+  cdsMap->setTableName(QStringLiteral("DicGrids"));
+  grdMap = new TqyDBGrid(this);
+  grdMap->setDataSet(cdsMap);
+  qyDrawDBGridEh(grdMap, -1);
+  QList<TDicGridColumn> cols;
+  for (const auto &[field, caption, width] : {std::tuple{"Caption", "程序字段", 140}, std::tuple{"XLSField", "Excel字段", 180},
+                                              std::tuple{"Remark", "说明", 260}}) {
+    TDicGridColumn c;
+    c.FieldName = QString::fromLatin1(field);
+    c.Caption = QString::fromUtf8(caption);
+    c.Width = width;
+    c.ReadOnly = c.FieldName != QLatin1String("XLSField");
+    c.ButtonStyle = c.ReadOnly ? 0 : 2;
+    cols << c;
+  }
+  grdMap->setColumns(cols);
+  grdMap->setEditable(true);
+  grdMap->setRowSelect(false);
+  lay->addWidget(grdMap, 1);
   auto *bottom = new QHBoxLayout;
   auto *note = new QLabel(QStringLiteral("程序无法预估进度，请耐心等待完成提示。"), this);
   note->setStyleSheet(QStringLiteral("color: #c0504d"));
@@ -60,22 +72,9 @@ QString TfrmImport::failureText() {
 }
 
 bool TfrmImport::loadMapping() {
-  m_rows.clear();
   return qyRunAction([this] {
     m_table = qyScalar(QStringLiteral("select TableName from DicGrid where GridID = ?"), {m_gridID}).toString();
-    TqyQuery q;
-    q.execOrThrow(QStringLiteral("select * from DicGrids where GridID=? order by showid"), {m_gridID});
-    tblMap->setRowCount(0);
-    while (q.next()) {
-      m_rows << Row{q.value("FieldName").toString(), q.value("GridUser").toString(), q.value("XLSField").toString()};
-      const int r = tblMap->rowCount();
-      tblMap->insertRow(r);
-      tblMap->setItem(r, 0, new QTableWidgetItem(q.value("Caption").toString()));
-      tblMap->setItem(r, 2, new QTableWidgetItem(q.value("Remark").toString()));
-      auto *cb = new QComboBox(tblMap);
-      tblMap->setCellWidget(r, 1, cb);
-    }
-    fillHeaderCombos();
+    cdsMap->openOrThrow(QStringLiteral("select * from DicGrids where GridID=? order by showid"), {m_gridID});
   });
 }
 
@@ -111,7 +110,8 @@ void TfrmImport::cboSheetChange() {
       qyError(QStringLiteral("无法读取工作表“%1”：%2").arg(cboSheet->currentText(), error));
   }
   lblCount->setText(QStringLiteral("Excel中共有 %1 条数据。").arg(dataRowCount()));
-  fillHeaderCombos();
+  // A stored header that this sheet lacks stays in its cell; it maps nothing.
+  grdMap->setPickList(QStringLiteral("XLSField"), headerChoices());
 }
 
 int TfrmImport::dataRowCount() const { return qMax(0, int(m_sheet.size()) - 1); }
@@ -125,62 +125,37 @@ QStringList TfrmImport::headerChoices() const {
   return r;
 }
 
-void TfrmImport::fillHeaderCombos() {
-  const QStringList choices = headerChoices();
-  for (int r = 0; r < m_rows.size(); ++r) {
-    auto *cb = qobject_cast<QComboBox *>(tblMap->cellWidget(r, 1));
-    if (!cb)
-      continue;
-    const QString keep = cb->count() ? cb->currentText() : m_rows[r].xls;
-    cb->clear();
-    cb->addItems(choices);
-    // A stored header that this sheet lacks stays visible; it maps nothing.
-    if (!keep.isEmpty() && !choices.contains(keep))
-      cb->addItem(keep);
-    cb->setCurrentIndex(qMax(0, cb->findText(keep)));
-  }
+int TfrmImport::mappingRows() const { return cdsMap->recordCount(); }
+QString TfrmImport::fieldOfRow(int row) const { return cdsMap->value(row, QStringLiteral("FieldName")).toString(); }
+
+bool TfrmImport::locateField(const QString &field) const {
+  for (int r = 0; r < cdsMap->recordCount(); ++r)
+    if (fieldOfRow(r).compare(field, Qt::CaseInsensitive) == 0)
+      return cdsMap->setRecNo(r);
+  return false;
 }
 
-int TfrmImport::mappingRows() const { return int(m_rows.size()); }
-QString TfrmImport::fieldOfRow(int row) const { return m_rows.value(row).field; }
-
 QString TfrmImport::headerFor(const QString &field) const {
-  for (int r = 0; r < m_rows.size(); ++r)
-    if (m_rows[r].field.compare(field, Qt::CaseInsensitive) == 0)
-      if (auto *cb = qobject_cast<QComboBox *>(tblMap->cellWidget(r, 1)))
-        return cb->currentText();
+  for (int r = 0; r < cdsMap->recordCount(); ++r)
+    if (fieldOfRow(r).compare(field, Qt::CaseInsensitive) == 0)
+      return cdsMap->value(r, QStringLiteral("XLSField")).toString();
   return {};
 }
 
 void TfrmImport::setHeaderFor(const QString &field, const QString &header) {
-  for (int r = 0; r < m_rows.size(); ++r)
-    if (m_rows[r].field.compare(field, Qt::CaseInsensitive) == 0)
-      if (auto *cb = qobject_cast<QComboBox *>(tblMap->cellWidget(r, 1))) {
-        int i = cb->findText(header);
-        if (i < 0) {
-          cb->addItem(header);
-          i = cb->count() - 1;
-        }
-        cb->setCurrentIndex(i);
-      }
+  if (locateField(field) && cdsMap->setValue(QStringLiteral("XLSField"), header))
+    cdsMap->post();
 }
 
 bool TfrmImport::storeMapping() {
-  return qyRunAction([this] {
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
-    TqyQuery q;
-    for (int r = 0; r < m_rows.size(); ++r) {
-      const QString h = headerFor(m_rows[r].field);
-      q.execOrThrow(QStringLiteral("update DicGrids set XLSField=? where GridID=? and FieldName=? and GridUser=?"),
-                    {h, m_gridID, m_rows[r].field, m_rows[r].user});
-      m_rows[r].xls = h;
-    }
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
-  });
+  grdMap->commitEdit();
+  if (cdsMap->isEditing())
+    cdsMap->post();
+  QString error;
+  if (cdsMap->applyUpdates(&error))
+    return true;
+  qyError(error);
+  return false;
 }
 
 void TfrmImport::btnImportClick() {
@@ -191,8 +166,8 @@ void TfrmImport::btnImportClick() {
     return;
   }
   QList<QPair<QString, QString>> pairs;
-  for (const Row &r : m_rows)
-    pairs << qMakePair(r.field, headerFor(r.field));
+  for (int r = 0; r < cdsMap->recordCount(); ++r)
+    pairs << qMakePair(fieldOfRow(r), cdsMap->value(r, QStringLiteral("XLSField")).toString());
   const QStringList headers = m_sheet.isEmpty() ? QStringList() : m_sheet.first();
   const QList<TqyImporter::Mapping> mapping = TqyImporter::mapHeaders(pairs, headers);
 

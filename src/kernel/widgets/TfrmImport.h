@@ -10,7 +10,8 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class TqyDBGrid;
+class TqyDataSet;
 
 class TfrmImport : public QDialog {
   Q_OBJECT
@@ -37,7 +38,8 @@ public:
 
   QComboBox *cboSheet;
   QLabel *lblCount;
-  QTableWidget *tblMap;
+  TqyDataSet *cdsMap; // the mapping rows of DicGrids
+  TqyDBGrid *grdMap;
   QPushButton *btnImport, *btnQuit;
 
 public Q_SLOTS:
@@ -47,13 +49,9 @@ public Q_SLOTS:
 
 private:
   bool storeMapping();
-  void fillHeaderCombos();
+  bool locateField(const QString &field) const;
   int m_gridID;
   QString m_table;
-  struct Row {
-    QString field, user, xls;
-  };
-  QList<Row> m_rows;
   TqyWorkbook m_book;
   QList<QStringList> m_sheet; // rows of the chosen sheet, headers first
   int m_imported = 0, m_skipped = 0;

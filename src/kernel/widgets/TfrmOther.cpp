@@ -1,10 +1,11 @@
 #include "TfrmOther.h"
 
 #include "TqyBinder.h"
+#include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
 #include "TqyTips.h"
-#include "qyPlainGrid.h"
+#include "qyGrid.h"
 #include "qyToolButtons.h"
 
 #include <QCloseEvent>
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,7 +39,14 @@ TfrmOther::TfrmOther(QWidget *parent) : QDialog(parent) {
   form->addRow(QStringLiteral("名称："), edtName);
   form->addRow(QStringLiteral("备注："), edtMemo);
   body->addLayout(form);
-  grdOther = qyCreatePlainGrid(cdsOther, this);
+  // The common look only (no layout of its own): name and remark.
+  grdOther = new TqyDBGrid(this);
+  grdOther->setDataSet(cdsOther);
+  qyDrawDBGridEh(grdOther, -1);
+  grdOther->setRowSelect(true);
+  grdOther->addColumn(QStringLiteral("OtherName"), QStringLiteral("名称"), 220);
+  grdOther->addColumn(QStringLiteral("OtherMemo"), QStringLiteral("备注"), 260);
+  grdOther->horizontalHeader()->setStretchLastSection(true);
   body->addWidget(grdOther, 1);
   lblCount = new QLabel(this);
   lblCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -72,10 +79,6 @@ void TfrmOther::FormShow() {
   m_shown = true;
   if (!cdsOther->open(QStringLiteral("select * from DicOther where OtherType = ? order by OtherID"), {OtherType}))
     qyError(cdsOther->lastError());
-  qySetPlainColumns(grdOther, {QStringLiteral("OtherName"), QStringLiteral("OtherMemo")},
-                    {QStringLiteral("名称"), QStringLiteral("备注")});
-  grdOther->setColumnWidth(cdsOther->fieldIndex(QStringLiteral("OtherName")), 220);
-  grdOther->horizontalHeader()->setStretchLastSection(true);
   binder->load();
   showCount();
   tips->start(QStringLiteral("Other"));

@@ -15,9 +15,9 @@
 
 class QLabel;
 class QLineEdit;
-class QTableView;
 class QToolButton;
 class TqyBinder;
+class TqyDBGrid;
 class TqyDataSet;
 class TqyTips;
 
@@ -32,7 +32,7 @@ public:
   QString OtherType;
 
   TqyDataSet *cdsOther;
-  QTableView *grdOther;
+  TqyDBGrid *grdOther;
   TqyBinder *binder;
   QLineEdit *edtName, *edtMemo;
   QLabel *lblCount, *lblTips;

@@ -1,15 +1,16 @@
 #include "TfrmSetGridField.h"
 
+#include "TqyDBGrid.h"
+#include "TqyDataSet.h"
 #include "TqyDialogs.h"
 #include "TqyQuery.h"
 #include "TqyTransaction.h"
+#include "qyGrid.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 TfrmSetGridField::TfrmSetGridField(int gridID, QWidget *parent) : TfrmSetGridField(gridID, QStringLiteral("Show"), parent) {
@@ -23,24 +24,26 @@ TfrmSetSumField::TfrmSetSumField(int gridID, QWidget *parent) : TfrmSetGridField
 }
 
 TfrmSetGridField::TfrmSetGridField(int gridID, const QString &flagField, QWidget *parent)
-    : QDialog(parent), m_gridID(gridID), m_flag(flagField) {}
+    : QDialog(parent), m_gridID(gridID), m_flag(flagField) {
+  cdsLeft = new TqyDataSet(this);
+  cdsRight = new TqyDataSet(this);
+}
 
 void TfrmSetGridField::build(const QString &leftTitle, const QString &rightTitle, bool ordering) {
   resize(640, 440);
-  auto makeList = [this] {
-    auto *t = new QTableWidget(0, 2, this);
-    t->setHorizontalHeaderLabels({QStringLiteral("标题"), QStringLiteral("字段")});
-    t->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    t->horizontalHeader()->setStretchLastSection(true);
-    t->verticalHeader()->hide();
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->setColumnWidth(0, 120);
-    return t;
+  // The grid's look only, the columns "标题" and "字段".
+  auto makeList = [this](TqyDataSet *ds) {
+    auto *g = new TqyDBGrid(this);
+    g->setDataSet(ds);
+    qyDrawDBGridEh(g, -1);
+    g->setRowSelect(true);
+    g->addColumn(QStringLiteral("Caption"), QStringLiteral("标题"), 120);
+    g->addColumn(QStringLiteral("FieldName"), QStringLiteral("字段"), 100);
+    g->setFitToWidth(true);
+    return g;
   };
-  lstLeft = makeList();
-  lstRight = makeList();
+  lstLeft = makeList(cdsLeft);
+  lstRight = makeList(cdsRight);
   btnToRight = new QPushButton(QStringLiteral(">"), this);
   btnAllToRight = new QPushButton(QStringLiteral(">>"), this);
   btnToLeft = new QPushButton(QStringLiteral("<"), this);
@@ -83,165 +86,113 @@ void TfrmSetGridField::build(const QString &leftTitle, const QString &rightTitle
   connect(btnDown, &QPushButton::clicked, this, &TfrmSetGridField::btnDownClick);
   connect(btnOk, &QPushButton::clicked, this, &TfrmSetGridField::btnOkClick);
   connect(btnCancel, &QPushButton::clicked, this, &TfrmSetGridField::btnCancelClick);
-  connect(lstLeft, &QTableWidget::cellDoubleClicked, this, &TfrmSetGridField::btnToRightClick);
-  connect(lstRight, &QTableWidget::cellDoubleClicked, this, &TfrmSetGridField::btnToLeftClick);
+  connect(lstLeft, &QTableView::doubleClicked, this, &TfrmSetGridField::btnToRightClick);
+  connect(lstRight, &QTableView::doubleClicked, this, &TfrmSetGridField::btnToLeftClick);
   reload();
 }
 
 bool TfrmSetGridField::reload() {
-  return qyRunAction([this] {
-    m_items.clear();
-    TqyQuery q;
-    q.execOrThrow(QStringLiteral("select * from DicGrids where GridID=? order by ShowID"), {m_gridID});
-    while (q.next())
-      m_items << Item{q.value("FieldName").toString(), q.value("Caption").toString(), q.value("GridUser").toString(),
-                      q.value("ShowID").toInt(), q.value(m_flag).toInt() == 1};
-    fill();
-  });
-}
-
-void TfrmSetGridField::fill() {
-  auto put = [this](QTableWidget *t, bool on) {
-    const int keep = currentItem(t);
-    t->setRowCount(0);
-    for (int i = 0; i < m_items.size(); ++i) {
-      if (m_items[i].on != on)
-        continue;
-      const int r = t->rowCount();
-      t->insertRow(r);
-      auto *cap = new QTableWidgetItem(m_items[i].caption);
-      cap->setData(Qt::UserRole, i);
-      t->setItem(r, 0, cap);
-      t->setItem(r, 1, new QTableWidgetItem(m_items[i].field));
-      if (i == keep)
-        t->setCurrentCell(r, 0);
+  // The flag column is one of the two the program names (Show, SumField).
+  const QString sql = QStringLiteral("select FieldName, Caption, GridUser, ShowID from DicGrids where GridID=? and %1 "
+                                     "order by ShowID");
+  const QString off = QStringLiteral("(%1 is null or %1 <> 1)").arg(m_flag);
+  const QString on = QStringLiteral("%1 = 1").arg(m_flag);
+  bool ok = true;
+  for (const auto &[ds, cond] : {std::pair{cdsLeft, off}, std::pair{cdsRight, on}}) {
+    const QString keep = ds->isEmpty() ? QString() : ds->text(QStringLiteral("FieldName"));
+    if (!ds->open(sql.arg(cond), {m_gridID})) {
+      qyError(ds->lastError());
+      ok = false;
+      continue;
     }
-    if (t->currentRow() < 0 && t->rowCount())
-      t->setCurrentCell(0, 0);
-  };
-  put(lstLeft, false);
-  put(lstRight, true);
+    if (!keep.isEmpty())
+      ds->locate(QStringLiteral("FieldName"), keep, true);
+  }
+  return ok;
 }
 
-int TfrmSetGridField::currentItem(QTableWidget *list) const {
-  const int r = list->currentRow();
-  if (r < 0 || !list->item(r, 0))
-    return -1;
-  return list->item(r, 0)->data(Qt::UserRole).toInt();
+TfrmSetGridField::Field TfrmSetGridField::fieldOf(TqyDataSet *ds, int row) {
+  return {ds->value(row, QStringLiteral("FieldName")).toString(), ds->value(row, QStringLiteral("GridUser")).toString()};
 }
 
 QStringList TfrmSetGridField::leftFields() const {
   QStringList r;
-  for (int i = 0; i < lstLeft->rowCount(); ++i)
-    r << lstLeft->item(i, 1)->text();
+  for (int i = 0; i < cdsLeft->recordCount(); ++i)
+    r << fieldOf(cdsLeft, i).name;
   return r;
 }
 
 QStringList TfrmSetGridField::rightFields() const {
   QStringList r;
-  for (int i = 0; i < lstRight->rowCount(); ++i)
-    r << lstRight->item(i, 1)->text();
+  for (int i = 0; i < cdsRight->recordCount(); ++i)
+    r << fieldOf(cdsRight, i).name;
   return r;
 }
 
 bool TfrmSetGridField::selectField(const QString &field) {
-  for (QTableWidget *t : {lstLeft, lstRight})
-    for (int r = 0; r < t->rowCount(); ++r)
-      if (t->item(r, 1)->text().compare(field, Qt::CaseInsensitive) == 0) {
-        t->setCurrentCell(r, 0);
-        return true;
-      }
+  for (TqyDataSet *ds : {cdsLeft, cdsRight})
+    if (ds->locate(QStringLiteral("FieldName"), field, true))
+      return true;
   return false;
 }
 
-bool TfrmSetGridField::setFlag(const QList<int> &items, bool on) {
-  if (items.isEmpty())
+bool TfrmSetGridField::setFlag(const QList<Field> &fields, bool on) {
+  if (fields.isEmpty())
     return true;
-  const bool ok = qyRunAction([&] {
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
+  const bool ok = qyRunTransaction([&] {
     TqyQuery q;
-    for (int i : items)
+    for (const Field &f : fields)
       q.execOrThrow(QStringLiteral("update DicGrids set %1=? where GridID=? and FieldName=? and GridUser=?").arg(m_flag),
-                    {on ? 1 : 0, m_gridID, m_items[i].field, m_items[i].user});
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
+                    {on ? 1 : 0, m_gridID, f.name, f.user});
   });
-  if (ok)
-    for (int i : items)
-      m_items[i].on = on;
-  fill();
+  reload();
   return ok;
 }
 
-void TfrmSetGridField::btnToRightClick() {
-  const int i = currentItem(lstLeft);
-  if (i >= 0 && setFlag({i}, true))
-    for (int r = 0; r < lstRight->rowCount(); ++r)
-      if (lstRight->item(r, 0)->data(Qt::UserRole).toInt() == i)
-        lstRight->setCurrentCell(r, 0);
+void TfrmSetGridField::moveCurrent(TqyDataSet *from, bool on) {
+  if (from->recNo() < 0)
+    return;
+  const Field f = fieldOf(from, from->recNo());
+  if (setFlag({f}, on))
+    (on ? cdsRight : cdsLeft)->locate(QStringLiteral("FieldName"), f.name, true);
 }
 
-void TfrmSetGridField::btnToLeftClick() {
-  const int i = currentItem(lstRight);
-  if (i >= 0 && setFlag({i}, false))
-    for (int r = 0; r < lstLeft->rowCount(); ++r)
-      if (lstLeft->item(r, 0)->data(Qt::UserRole).toInt() == i)
-        lstLeft->setCurrentCell(r, 0);
+void TfrmSetGridField::moveAll(TqyDataSet *from, bool on) {
+  QList<Field> all;
+  for (int i = 0; i < from->recordCount(); ++i)
+    all << fieldOf(from, i);
+  setFlag(all, on);
 }
 
-void TfrmSetGridField::btnAllToRightClick() {
-  QList<int> all;
-  for (int i = 0; i < m_items.size(); ++i)
-    if (!m_items[i].on)
-      all << i;
-  setFlag(all, true);
-}
-
-void TfrmSetGridField::btnAllToLeftClick() {
-  QList<int> all;
-  for (int i = 0; i < m_items.size(); ++i)
-    if (m_items[i].on)
-      all << i;
-  setFlag(all, false);
-}
+void TfrmSetGridField::btnToRightClick() { moveCurrent(cdsLeft, true); }
+void TfrmSetGridField::btnToLeftClick() { moveCurrent(cdsRight, false); }
+void TfrmSetGridField::btnAllToRightClick() { moveAll(cdsLeft, true); }
+void TfrmSetGridField::btnAllToLeftClick() { moveAll(cdsRight, false); }
 
 void TfrmSetGridField::move(int direction) {
-  const int r = lstRight->currentRow();
+  const int r = cdsRight->recNo();
   if (r < 0)
     return;
   if (direction < 0 && r == 0) {
     qyInfo(QStringLiteral("当前选择的字段已经显示在第一位！"));
     return;
   }
-  if (direction > 0 && r == lstRight->rowCount() - 1) {
+  if (direction > 0 && r == cdsRight->recordCount() - 1) {
     qyInfo(QStringLiteral("当前选择的字段已经显示在最后！"));
     return;
   }
-  const int a = lstRight->item(r, 0)->data(Qt::UserRole).toInt();
-  const int b = lstRight->item(r + direction, 0)->data(Qt::UserRole).toInt();
-  const bool ok = qyRunAction([&] {
-    TqyTransaction tx;
-    QString err;
-    if (!tx.begin(&err))
-      throw TqyDbError(err);
+  const Field a = fieldOf(cdsRight, r), b = fieldOf(cdsRight, r + direction);
+  const QVariant showA = cdsRight->value(r, QStringLiteral("ShowID"));
+  const QVariant showB = cdsRight->value(r + direction, QStringLiteral("ShowID"));
+  const bool ok = qyRunTransaction([&] {
     TqyQuery q;
     const QString sql = QStringLiteral("update DicGrids set ShowID=? where GridID=? and FieldName=? and GridUser=?");
-    q.execOrThrow(sql, {m_items[b].showID, m_gridID, m_items[a].field, m_items[a].user});
-    q.execOrThrow(sql, {m_items[a].showID, m_gridID, m_items[b].field, m_items[b].user});
-    if (!tx.commit(&err))
-      throw TqyDbError(err);
+    q.execOrThrow(sql, {showB, m_gridID, a.name, a.user});
+    q.execOrThrow(sql, {showA, m_gridID, b.name, b.user});
   });
   if (!ok)
     return;
-  std::swap(m_items[a].showID, m_items[b].showID);
-  m_items.swapItemsAt(a, b); // keep the list in ShowID order
-  fill();
-  for (int i = 0; i < lstRight->rowCount(); ++i)
-    if (lstRight->item(i, 0)->data(Qt::UserRole).toInt() == b)
-      lstRight->setCurrentCell(i, 0);
+  reload(); // the moved field stays the current one
 }
 
 void TfrmSetGridField::btnUpClick() { move(-1); }

@@ -1,13 +1,14 @@
 #pragma once
 // "设置字段显隐性" (TfrmSetGridField) and "设置合计字段[数字类型]"
-// (TfrmSetSumField): two lists of a grid's columns, by ShowID; every move
-// between them, and every change of order, is stored at once.
+// (TfrmSetSumField): two lists of a grid's columns, by ShowID, in the
+// configurable grid's look; every move between them, and every change of
+// order, is stored at once.
 
 #include <QDialog>
 
-class QLabel;
 class QPushButton;
-class QTableWidget;
+class TqyDBGrid;
+class TqyDataSet;
 
 class TfrmSetGridField : public QDialog {
   Q_OBJECT
@@ -20,7 +21,8 @@ public:
   // Makes a field the current one of its side.
   bool selectField(const QString &field);
 
-  QTableWidget *lstLeft, *lstRight;
+  TqyDataSet *cdsLeft, *cdsRight; // DicGrids rows with the flag off / on
+  TqyDBGrid *lstLeft, *lstRight;
   QPushButton *btnToRight, *btnAllToRight, *btnToLeft, *btnAllToLeft, *btnUp, *btnDown, *btnOk, *btnCancel;
 
 public Q_SLOTS:
@@ -39,19 +41,20 @@ protected:
   void build(const QString &leftTitle, const QString &rightTitle, bool ordering);
 
 private:
-  struct Item {
-    QString field, caption, user;
-    int showID;
-    bool on;
+  struct Field {
+    QString name, user;
   };
+  static Field fieldOf(TqyDataSet *ds, int row);
+  // Reads both sides again; each keeps its current field where it can.
   bool reload();
-  void fill();
-  bool setFlag(const QList<int> &items, bool on);
+  bool setFlag(const QList<Field> &fields, bool on);
+  // Moves the current field of `from` to the other side (it becomes the
+  // current one there), or every field of `from`.
+  void moveCurrent(TqyDataSet *from, bool on);
+  void moveAll(TqyDataSet *from, bool on);
   void move(int direction);
-  int currentItem(QTableWidget *list) const;
   int m_gridID;
   QString m_flag;
-  QList<Item> m_items;
 };
 
 class TfrmSetSumField : public TfrmSetGridField {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -100,14 +101,7 @@ public:
     const int fi = m_g->m_fieldIdx.value(i.column(), -1);
     if (!ds || fi < 0 || !(flags(i) & Qt::ItemIsEditable))
       return false;
-    QVariant v = value;
-    if (role == Qt::CheckStateRole)
-      v = value.toInt() == Qt::Checked;
-    else if (role != Qt::EditRole)
-      return false;
-    if (ds->recNo() != i.row() && !ds->setRecNo(i.row()))
-      return false;
-    return ds->setValue(fi, v);
+    return TqyDataSetModel::writeCell(ds, i.row(), fi, value, role);
   }
   Qt::ItemFlags flags(const QModelIndex &i) const override {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -366,6 +360,9 @@ public:
     }
   }
 
+  // The cell editor open now, if any.
+  QWidget *openEditor() const { return m_editor; }
+
   QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override {
     const TDicGridColumn *c = m_g->column(index.column());
     const int style = c ? c->ButtonStyle : 0;
@@ -374,6 +371,7 @@ public:
       cb->setEditable(true);
       cb->addItems(m_g->pickList(c->FieldName));
       cb->setFrame(false);
+      m_editor = cb;
       return cb;
     }
     auto *ed = new QLineEdit(parent);
@@ -390,6 +388,7 @@ public:
       ed->installEventFilter(new ResizeWatcher(ed, place));
       QObject::connect(btn, &QToolButton::clicked, m_g, [g = m_g, col] { g->pressCellButton(col); });
     }
+    m_editor = ed;
     return ed;
   }
   void setEditorData(QWidget *editor, const QModelIndex &index) const override {
@@ -429,6 +428,7 @@ private:
     std::function<void()> m_f;
   };
   TqyDBGrid *m_g;
+  mutable QPointer<QWidget> m_editor;
 };
 
 // ---------------------------------------------------------------------------
@@ -702,6 +702,19 @@ void TqyDBGrid::setEditable(bool on) {
     closePersistentEditor(currentIndex());
   if (m_frozen)
     m_frozen->setEditTriggers(editTriggers());
+}
+
+void TqyDBGrid::commitEdit() {
+  QWidget *editor = m_delegate->openEditor();
+  if (!editor || editor->isHidden())
+    return; // none open, or closed already (it goes with the next event loop)
+  // The editor sits in the viewport of this view or of the frozen columns.
+  QWidget *view = editor->parentWidget() ? editor->parentWidget()->parentWidget() : nullptr;
+  if (view != this && view != m_frozen)
+    return;
+  QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, editor));
+  QMetaObject::invokeMethod(view, "closeEditor", Q_ARG(QWidget *, editor),
+                            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 void TqyDBGrid::setRowSelect(bool on) {

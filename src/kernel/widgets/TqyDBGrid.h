@@ -91,6 +91,9 @@ public:
   void applyLook();
   void setEditable(bool on);
   bool isEditable() const { return m_opt.Editing; }
+  // Writes what an open cell editor holds into the data set and closes the
+  // editor (a save calls it first, so that the cell being typed is kept).
+  void commitEdit();
   void setRowSelect(bool on);
   void setFrozenColumns(int n);
   int frozenColumns() const { return m_frozenCount; }

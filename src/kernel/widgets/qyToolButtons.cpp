@@ -3,16 +3,34 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QToolBar>
 #include <QToolButton>
 
 QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::StandardPixmap picture) {
   auto *b = new QToolButton;
   b->setText(caption);
-  b->setIcon(QApplication::style()->standardIcon(picture));
-  b->setIconSize(QSize(24, 24));
+  // Every picture of the strip at the same size, so that the captions line
+  // up: one the style has only smaller is drawn larger.
+  const QSize size(24, 24);
+  QIcon icon = QApplication::style()->standardIcon(picture);
+  if (icon.actualSize(size).height() < size.height())
+    icon = QIcon(icon.pixmap(size).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  b->setIcon(icon);
+  b->setIconSize(size);
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setAutoRaise(true);
   b->setMinimumWidth(64);
+  bar->addWidget(b);
+  return b;
+}
+
+QToolButton *qyBarButton(QToolBar *bar, const QString &caption, QStyle::StandardPixmap picture, const QString &tip) {
+  auto *b = new QToolButton(bar);
+  b->setText(caption);
+  b->setToolTip(tip);
+  b->setIcon(bar->style()->standardIcon(picture));
+  b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  b->setAutoRaise(true);
   bar->addWidget(b);
   return b;
 }

@@ -8,6 +8,7 @@ class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 class QLabel;
+class QToolBar;
 class QToolButton;
 class QWidget;
 
@@ -15,6 +16,10 @@ class QWidget;
 // receives the strip's row for the buttons.
 QVBoxLayout *qyToolWindow(QWidget *window, QHBoxLayout **bar);
 QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::StandardPixmap picture);
+// A button of a tab's or preview's tool bar: the caption beside a small
+// picture, `tip` as its tool tip.
+QToolButton *qyBarButton(QToolBar *bar, const QString &caption, QStyle::StandardPixmap picture,
+                         const QString &tip = QString());
 // The tips line at the foot of a window.
 QLabel *qyTipsLabel(QWidget *parent);
 
