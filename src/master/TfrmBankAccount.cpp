@@ -1,8 +1,6 @@
 #include "TfrmBankAccount.h"
 
 #include "TfrmOther.h"
-#include "TqyQuery.h"
-#include "qyAuthority.h"
 #include "qyDictionary.h"
 #include "qyPickLists.h"
 
@@ -34,9 +32,7 @@ TfrmBankAccount::TfrmBankAccount(QWidget *parent) : TqyTableDialog(QStringLitera
 }
 
 void TfrmBankAccount::btnTypeClick() {
-  bool denied = true;
-  qyRunAction([&] { denied = qyCheckAuthority(QStringLiteral("S02M04B04"), true); });
-  if (!denied)
+  if (granted(QStringLiteral("S02M04B04")))
     ShowDictionary(QStringLiteral("账户类别"), qyDictionaryCaption(QStringLiteral("银行账户管理"), QStringLiteral("账户类别")),
                    this);
 }

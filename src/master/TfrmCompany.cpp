@@ -4,15 +4,14 @@
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
 #include "TqyQuery.h"
+#include "qyPictureBox.h"
 
-#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -78,7 +77,14 @@ TfrmCompany::TfrmCompany(QWidget *parent) : QDialog(parent) {
     l->setAlignment(Qt::AlignCenter);
     l->setMinimumSize(360, 220);
     l->setToolTip(QStringLiteral("双击选择图片，右键删除"));
-    l->installEventFilter(this);
+    const QString column = QLatin1String(p.column);
+    qyWatchPicture(
+        l, TqyPictureOpen::DoubleClick, QString::fromUtf8(p.menu),
+        [this, column] {
+          LoadPicture(column, TqyDialogs::instance().getOpenFileName(QStringLiteral("选择图片"), QString(),
+                                                                     QStringLiteral("图片(*.bmp *.png *.jpg *.jpeg)")));
+        },
+        [this, column] { DeletePicture(column); });
     m_pictures.insert(QLatin1String(p.column), l);
     m_tabs->addTab(l, QString::fromUtf8(p.tab));
   }
@@ -185,25 +191,4 @@ bool TfrmCompany::DeletePicture(const QString &column) {
     return ok;
   }
   return false;
-}
-
-bool TfrmCompany::eventFilter(QObject *o, QEvent *e) {
-  const QString column = o->objectName();
-  if (!m_pictures.contains(column))
-    return QDialog::eventFilter(o, e);
-  if (e->type() == QEvent::MouseButtonDblClick) {
-    LoadPicture(column, TqyDialogs::instance().getOpenFileName(QStringLiteral("选择图片"), QString(),
-                                                               QStringLiteral("图片(*.bmp *.png *.jpg *.jpeg)")));
-    return true;
-  }
-  if (e->type() == QEvent::ContextMenu) {
-    for (const Pic &p : kPictures)
-      if (column == QLatin1String(p.column)) {
-        QMenu menu;
-        menu.addAction(QString::fromUtf8(p.menu), this, [this, column] { DeletePicture(column); });
-        menu.exec(static_cast<QContextMenuEvent *>(e)->globalPos());
-      }
-    return true;
-  }
-  return QDialog::eventFilter(o, e);
 }

@@ -26,9 +26,6 @@ public:
   QLabel *picture(const QString &column) const { return m_pictures.value(column); }
   static QStringList textColumns();
 
-protected:
-  bool eventFilter(QObject *o, QEvent *e) override;
-
 private:
   void showPictures();
   QHash<QString, QLineEdit *> m_fields;

@@ -10,12 +10,12 @@
 #include "TqyTips.h"
 #include "TqyTransaction.h"
 #include "qyPickLists.h"
+#include "qyPictureBox.h"
 #include "qySql.h"
 #include "qyToolButtons.h"
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,8 +25,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -136,7 +134,10 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
     imgGoods[n]->setMinimumSize(300, 260);
     imgGoods[n]->setFrameShape(QFrame::StyledPanel);
     imgGoods[n]->setStyleSheet(QStringLiteral("QLabel { background: #FFFFFF; }"));
-    imgGoods[n]->installEventFilter(this);
+    // Database mode only: a click loads picture n, the context menu clears it.
+    qyWatchPicture(
+        imgGoods[n], TqyPictureOpen::Click, QStringLiteral("清除图片%1").arg(n + 1), [this, n] { imgPictureClick(n); },
+        [this, n] { mniClearPictureClick(n); }, [this] { return m_dbPictures; });
     pg->addWidget(imgGoods[n], 1, n);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("本地图片%1：").arg(n + 1)));
@@ -461,23 +462,4 @@ void TfrmGoodsEdit::btnClearPathClick(int n) {
   }
   cds->setValue(edtImagePath[n]->objectName(), QString());
   RefreshPictures();
-}
-
-bool TfrmGoodsEdit::eventFilter(QObject *o, QEvent *e) {
-  for (int n = 0; n < 2; ++n) {
-    if (o != imgGoods[n])
-      continue;
-    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
-        m_dbPictures) {
-      imgPictureClick(n);
-      return true;
-    }
-    if (e->type() == QEvent::ContextMenu && m_dbPictures) {
-      QMenu menu;
-      menu.addAction(QStringLiteral("清除图片%1").arg(n + 1), this, [this, n] { mniClearPictureClick(n); });
-      menu.exec(static_cast<QContextMenuEvent *>(e)->globalPos());
-      return true;
-    }
-  }
-  return TqyMasterEditor::eventFilter(o, e);
 }

@@ -48,7 +48,6 @@ public Q_SLOTS:
   void btnClearPathClick(int n);
 
 protected:
-  bool eventFilter(QObject *o, QEvent *e) override;
   void typeChosen(const QString &code, const QString &name) override;
   void stateSet() override;
   void loadSettings() override;

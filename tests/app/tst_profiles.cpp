@@ -4,6 +4,7 @@
 #include "TqyPassword.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyServerPasswords.h"
+#include "TqyShots.h"
 #include "TqyTestDb.h"
 #include "qyPictures.h"
 #include "qyProfiles.h"
@@ -165,6 +166,9 @@ private Q_SLOTS:
       TfrmLoginSetPassWord check(TfrmLoginSetPassWord::Delete, code, p.protectHash);
       QCOMPARE(check.windowTitle(), QStringLiteral("验证链接密码"));
       check.edtPassWord->setText("guess");
+      QCOMPARE(check.edtPassWord->echoMode(), QLineEdit::Password);
+      check.show();
+      qyShot(&check, QStringLiteral("profile-protection.png"));
       check.btnOKClick();
       QCOMPARE(dialogs.lastText(), QStringLiteral("密码错误！"));
       QCOMPARE(dialogs.last().caption, QString());

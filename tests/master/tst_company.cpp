@@ -2,6 +2,7 @@
 #include "TfrmBankAccount.h"
 #include "TfrmCompany.h"
 #include "TfrmPostalArea.h"
+#include "TqyShots.h"
 #include "TqyDBGrid.h"
 #include "TqyMasterFixture.h"
 #include "TqyModuleRegistry.h"
@@ -18,6 +19,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -117,6 +120,38 @@ private Q_SLOTS:
     dlg->answer(TqyDialogs::AnswerOk);
     QVERIFY(w.DeletePicture("CoGZ"));
     QVERIFY(qyScalar("select CoGZ from DicComp").isNull());
+
+    // The same by mouse: a double click on the seal chooses a file, its
+    // context menu offers the one entry that deletes it.
+    QLabel *seal = w.picture("CoGZ");
+    dlg->answerFile(png);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), seal->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(seal, &dbl);
+    QVERIFY(!qyScalar("select CoGZ from DicComp").isNull());
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+      if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        for (QAction *a : menu->actions())
+          entries << a->text();
+        if (!menu->actions().isEmpty())
+          menu->actions().first()->trigger();
+        menu->close();
+      }
+    });
+    QTimer guard; // never hang the run
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] {
+      if (QWidget *m = QApplication::activePopupWidget())
+        m->close();
+    });
+    guard.start(5000);
+    dlg->answer(TqyDialogs::AnswerOk);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), seal->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(seal, &menuEvent);
+    QCOMPARE(entries, QStringList{"删除公章图片"});
+    QCOMPARE(dlg->lastText(), QStringLiteral("删除公章图片可能影响引用该图片的报表，您确定要删除吗？"));
+    QVERIFY(qyScalar("select CoGZ from DicComp").isNull());
   }
 
 
@@ -169,6 +204,18 @@ private Q_SLOTS:
     Q_EMIT acc->textEdited(acc->text());
     w.reject();
     QCOMPARE(qyScalar("select BaBankAccount from TBankAccount").toString(), QStringLiteral("基本户'一'"));
+
+    // "删除" right after "新建" drops the new row only; the stored rows stay.
+    w.show();
+    w.btnNewClick();
+    acc->setText("新行");
+    Q_EMIT acc->textEdited(acc->text());
+    qyShot(&w, QStringLiteral("bankaccount.png"));
+    w.btnDeleteClick();
+    QVERIFY(!w.isEditState());
+    QCOMPARE(master_fixture::column("select BaBankAccount from TBankAccount"), QStringList{"基本户'一'"});
+    QCOMPARE(w.cds->recordCount(), 1);
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：1 条"));
 
     // Without the permission nothing happens.
     master_fixture::loginWith({});

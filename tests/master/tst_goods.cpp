@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QMouseEvent>
 #include <QtTest>
 
 using namespace master_fixture;
@@ -377,6 +378,19 @@ private Q_SLOTS:
     e->mniClearPictureClick(0);
     QVERIFY(e->btnSaveClick());
     QVERIFY(storedRow("G0001").value("GImage01").isNull());
+    // A left click on the box loads a picture as the handler does; another
+    // button does nothing.
+    e->btnEditClick();
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), e->imgGoods[1]->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(e->imgGoods[1], &right);
+    QVERIFY(e->pictureBytes(1).isEmpty());
+    dlg->answerFile(png);
+    QMouseEvent left(QEvent::MouseButtonRelease, QPointF(5, 5), e->imgGoods[1]->mapToGlobal(QPointF(5, 5)),
+                     Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(e->imgGoods[1], &left);
+    QCOMPARE(QImage::fromData(e->pictureBytes(1), "JPEG").size(), QSize(60, 40));
+    e->btnCancelClick();
   }
 
   void picturesByPath() {

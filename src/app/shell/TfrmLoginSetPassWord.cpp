@@ -3,13 +3,12 @@
 #include "TfrmLinks.h"
 #include "TqyDialogs.h"
 #include "TqyPassword.h"
+#include "qyFormDialog.h"
 #include "qyProfiles.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 bool qyCheckProfilePassword(const QString &typed, const QString &stored) {
   return TqyPassword::verify(typed, stored);
@@ -20,27 +19,13 @@ TfrmLoginSetPassWord::TfrmLoginSetPassWord(Mode mode, const QString &code, const
   setObjectName(QStringLiteral("TfrmLoginSetPassWord"));
   setWindowTitle(QStringLiteral("验证链接密码"));
   setModal(true);
-  edtPassWord = new QLineEdit(this);
-  edtPassWord->setEchoMode(QLineEdit::Password);
-  edtPassWord->setMinimumWidth(200);
-  btnOK = new QPushButton(QStringLiteral("确定 &O"), this);
-  btnCancel = new QPushButton(QStringLiteral("取消 &C"), this);
-  for (QPushButton *b : {btnOK, btnCancel}) {
-    b->setAutoDefault(false);
-    b->setDefault(false);
-  }
+  edtPassWord = qyPasswordEdit(this);
   auto *form = new QFormLayout;
   form->addRow(QStringLiteral("链接密码："), edtPassWord);
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  auto *lay = new QVBoxLayout(this);
-  lay->addLayout(form);
-  lay->addLayout(buttons);
+  // Enter in the field is handled below, not by a default button.
+  qyFormDialog(this, form, &btnOK, &btnCancel);
   connect(edtPassWord, &QLineEdit::returnPressed, this, &TfrmLoginSetPassWord::btnOKClick);
   connect(btnOK, &QPushButton::clicked, this, &TfrmLoginSetPassWord::btnOKClick);
-  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmLoginSetPassWord::btnOKClick() {
