@@ -5,6 +5,7 @@
 //
 // Runs on the engine of BREVIO_TEST_ENGINE (sqlite or postgres), on a fresh
 // database (see tools/run-bench).
+#include "qyBenchTiming.h"
 #include "TfrmGoods.h"
 #include "TqyDataSet.h"
 #include "TqyPagedList.h"
@@ -48,18 +49,6 @@ bool store() {
     return false;
   TqyQuery().exec(QStringLiteral("analyze"));
   return true;
-}
-
-double timeIt(int runs, const std::function<void()> &fn) {
-  QVector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    ms << t.nsecsElapsed() / 1e6;
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
 }
 
 QStringList codesOf(const TqyDataSet &ds) {

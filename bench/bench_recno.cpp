@@ -5,6 +5,7 @@
 //
 // Runs on the engine of BREVIO_TEST_ENGINE (sqlite or postgres), on a fresh
 // database (see tools/run-bench).
+#include "qyBenchTiming.h"
 #include "TqyQuery.h"
 #include "TqyRecNo.h"
 #include "TqyTestDb.h"
@@ -55,18 +56,6 @@ bool store(qlonglong from, qlonglong to) {
   return tx.commit();
 }
 
-// Median of `runs` timings in milliseconds.
-double timeIt(int runs, const std::function<void()> &fn) {
-  QVector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    fn();
-    ms << t.nsecsElapsed() / 1e6;
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
 } // namespace
 
 int main(int argc, char **argv) {
