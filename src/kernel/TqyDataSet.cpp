@@ -92,6 +92,7 @@ bool TqyDataSet::open() {
 
 bool TqyDataSet::loadRows(const QString &sql, const QVariantList &params) {
   m_error.clear();
+  m_errorCode.clear();
   QSqlDatabase db = database();
   if (!db.isOpen()) {
     m_error = QStringLiteral("数据库未连接。");
@@ -113,6 +114,7 @@ bool TqyDataSet::loadRows(const QString &sql, const QVariantList &params) {
   }
   if (!ok) {
     m_error = q.lastError().text();
+    m_errorCode = q.lastError().nativeErrorCode();
     return false;
   }
   const QSqlRecord rec = q.record();
@@ -169,6 +171,57 @@ void TqyDataSet::appendStored(const QVariantList &values) {
   Q_EMIT rowInserted(m_view.size() - 1);
   if (m_cur < 0)
     setCurrent(0, true);
+}
+
+bool TqyDataSet::appendRows(const QString &sql, const QVariantList &params) {
+  if (!isActive())
+    return open(sql, params);
+  // Read into a data set of its own, so that a failure leaves this one as it is.
+  TqyDataSet more;
+  more.m_connection = m_connection;
+  if (!more.loadRows(sql, params)) {
+    m_error = more.m_error;
+    m_errorCode = more.m_errorCode;
+    return false;
+  }
+  if (more.m_fields.size() != m_fields.size()) {
+    m_error = QStringLiteral("追加的数据与数据集的字段不一致。");
+    return false;
+  }
+  if (isEditing())
+    post();
+  if (more.m_rows.empty())
+    return true;
+  m_rows.reserve(m_rows.size() + more.m_rows.size());
+  for (Row &r : more.m_rows)
+    m_rows.push_back(std::move(r));
+  rebuildView(true);
+  return true;
+}
+
+void TqyDataSet::forgetRows(const std::function<bool(const TqyDataSet &, int)> &pred) {
+  if (isEditing())
+    post();
+  std::vector<Row> kept;
+  kept.reserve(m_rows.size());
+  bool any = false;
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    if (pred(*this, int(i))) {
+      any = true;
+      continue;
+    }
+    kept.push_back(std::move(m_rows[i]));
+  }
+  if (!any) {
+    // Nothing dropped: the moved-from rows go back.
+    for (size_t i = 0; i < kept.size(); ++i)
+      m_rows[i] = std::move(kept[i]);
+    return;
+  }
+  m_rows.swap(kept);
+  m_cur = -1;
+  rebuildView(false);
+  setCurrent(m_view.isEmpty() ? -1 : 0, true);
 }
 
 bool TqyDataSet::refresh() {
@@ -298,7 +351,42 @@ QVariant TqyDataSet::value(int row, int col) const {
 QVariant TqyDataSet::sourceValue(int sourceRow, int col) const {
   if (sourceRow < 0 || sourceRow >= int(m_rows.size()))
     return QVariant();
+  if (isEditing() && sourceRow == currentSourceRow())
+    return m_buffer.value(col);
   return m_rows[size_t(sourceRow)].values.value(col);
+}
+
+bool TqyDataSet::sourceDeleted(int sourceRow) const {
+  if (sourceRow < 0 || sourceRow >= int(m_rows.size()))
+    return false;
+  const Row &r = m_rows[size_t(sourceRow)];
+  return r.status == Modified && r.values.isEmpty();
+}
+
+TqyDataSet::RowStatus TqyDataSet::sourceStatus(int sourceRow) const {
+  if (sourceRow < 0 || sourceRow >= int(m_rows.size()))
+    return Unchanged;
+  return m_rows[size_t(sourceRow)].status;
+}
+
+bool TqyDataSet::setSourceValue(int sourceRow, int col, const QVariant &v) {
+  if (sourceRow < 0 || sourceRow >= int(m_rows.size()) || col < 0 || col >= m_fields.size() ||
+      sourceDeleted(sourceRow))
+    return false;
+  if (isEditing() && sourceRow == currentSourceRow())
+    return setValue(col, v);
+  Row &r = m_rows[size_t(sourceRow)];
+  if (sameValue(r.values[col], v) && r.values[col].typeId() == v.typeId())
+    return true;
+  if (r.status == Unchanged) {
+    r.original = r.values;
+    r.status = Modified;
+  }
+  r.values[col] = v;
+  const int viewRow = int(m_view.indexOf(sourceRow));
+  if (viewRow >= 0)
+    Q_EMIT rowChanged(viewRow);
+  return true;
 }
 
 bool TqyDataSet::setValue(const QString &field, const QVariant &v) { return setValue(fieldIndex(field), v); }
@@ -461,34 +549,77 @@ int TqyDataSet::changeCount() const {
 }
 
 bool TqyDataSet::applyUpdates(QString *error) {
-  if (isEditing())
-    post();
-  if (changeCount() == 0)
+  m_newKeys.clear();
+  if (changeCount() == 0) {
+    if (isEditing())
+      post();
     return true;
-  QString err;
+  }
+  QString err, code;
   QSqlDatabase db = database();
-  QList<QPair<int, QVariant>> newKeys;
   TqyTransaction tx(db);
-  bool ok = tx.begin(&err) && writeChanges(db, &err, &newKeys);
-  if (ok)
-    ok = tx.commit(&err);
-  else
-    tx.rollback();
-  if (!ok) {
+  if (!tx.begin(&err)) {
     m_error = err;
+    m_errorCode.clear();
     if (error)
       *error = err;
     return false;
   }
-  const TqyTable *t = TqySchema::business().table(m_table);
-  int keyCol = t && !t->autoKey().isEmpty() ? fieldIndex(t->autoKey()) : -1;
-  for (const auto &nk : newKeys)
-    if (keyCol >= 0)
-      m_rows[size_t(nk.first)].values[keyCol] = nk.second;
-  mergeChangeLog();
-  if (keyCol >= 0 && !newKeys.isEmpty())
-    Q_EMIT rowsReset();
+  // Undone if this apply, or a transaction around it, is rolled back.
+  TqyTransaction::onRollback(db, this, [this, snap = Snapshot{m_rows, m_view, m_cur, m_bof, m_eof, m_state, m_buffer}] {
+    restore(snap);
+  });
+  if (isEditing())
+    post();
+  QList<QPair<int, QVariant>> newKeys;
+  bool ok = writeChanges(db, &err, &code, &newKeys);
+  if (ok) {
+    const TqyTable *t = TqySchema::business().table(m_table);
+    const int keyCol = t && !t->autoKey().isEmpty() ? fieldIndex(t->autoKey()) : -1;
+    for (const auto &nk : newKeys)
+      if (keyCol >= 0) {
+        QVariant &slot = m_rows[size_t(nk.first)].values[keyCol];
+        if (!slot.isNull())
+          m_newKeys.insert(slot.toLongLong(), nk.second.toLongLong());
+        slot = nk.second;
+      }
+    mergeChangeLog();
+    if (keyCol >= 0 && !newKeys.isEmpty())
+      Q_EMIT rowsReset();
+    ok = tx.commit(&err);
+  } else {
+    tx.rollback();
+  }
+  if (!ok) {
+    m_error = err;
+    m_errorCode = code;
+    if (error)
+      *error = err;
+    return false;
+  }
   return true;
+}
+
+void TqyDataSet::applyOrThrow() {
+  QString err;
+  if (!applyUpdates(&err))
+    throw TqyDbError(err, m_errorCode);
+}
+
+void TqyDataSet::restore(const Snapshot &snap) {
+  m_rows = snap.rows;
+  m_view = snap.view;
+  m_cur = snap.cur;
+  m_bof = snap.bof;
+  m_eof = snap.eof;
+  const bool stateChange = m_state != snap.state;
+  m_state = snap.state;
+  m_buffer = snap.buffer;
+  m_newKeys.clear();
+  Q_EMIT rowsReset();
+  if (stateChange)
+    Q_EMIT stateChanged();
+  Q_EMIT afterScroll();
 }
 
 void TqyDataSet::mergeChangeLog() {
@@ -533,7 +664,8 @@ void TqyDataSet::cancelUpdates() {
   rebuildView(true);
 }
 
-bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QList<QPair<int, QVariant>> *newKeys) {
+bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QString *errorCode,
+                              QList<QPair<int, QVariant>> *newKeys) {
   const TqyTable *t = TqySchema::business().table(m_table);
   if (!t) {
     *error = QStringLiteral("数据集没有指定可保存的表。");
@@ -570,6 +702,7 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QList<QPair<int,
       QSqlQuery nq(db);
       if (!nq.prepare(sql)) {
         *error = nq.lastError().text();
+        *errorCode = nq.lastError().nativeErrorCode();
         return false;
       }
       it = prepared.insert(sql, nq);
@@ -579,6 +712,7 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QList<QPair<int,
       q.addBindValue(p);
     if (!q.exec()) {
       *error = q.lastError().text();
+      *errorCode = q.lastError().nativeErrorCode();
       return false;
     }
     if (affected)
@@ -637,7 +771,8 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QList<QPair<int,
       bool needKey = false;
       for (int j = 0; j < cols.size(); ++j) {
         int c = cols[j];
-        if (colTypes[j] == TqyFieldType::AutoKey && r.values[c].isNull()) {
+        // A null or negative (placeholder) automatic key is taken from the database.
+        if (colTypes[j] == TqyFieldType::AutoKey && (r.values[c].isNull() || r.values[c].toLongLong() < 0)) {
           needKey = true;
           continue;
         }
@@ -655,7 +790,7 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QList<QPair<int,
                               .arg(t->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
       if (needKey) {
         QVariant key;
-        if (!d.insertReturning(db, sql, params, autoKey, &key, error))
+        if (!d.insertReturning(db, sql, params, autoKey, &key, error, errorCode))
           return false;
         newKeys->append({int(ri), QVariant(key.toInt())});
       } else if (!exec(sql, params, nullptr)) {

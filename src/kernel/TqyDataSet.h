@@ -15,6 +15,7 @@
 
 #include "TqySchema.h"
 
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
@@ -54,10 +55,18 @@ public:
   void close();
   bool isActive() const { return m_state != Inactive; }
   QString lastError() const { return m_error; }
+  QString lastErrorCode() const { return m_errorCode; } // the engine's code (TqyDbError::code)
   // Makes an empty, active data set with the given fields (no statement).
   void createFields(const QStringList &fields, const QVector<TqyFieldType> &types = {});
   // Appends a whole row to the cache as stored (not a pending change).
   void appendStored(const QVariantList &values);
+  // Runs a statement with the same fields and adds its rows to the cache as
+  // stored (a document's lines of one more parent); the current row stays.
+  bool appendRows(const QString &sql, const QVariantList &params = {});
+  // Drops the cached rows that `pred` accepts without recording a change
+  // (their parent was deleted and they go with it by a statement of their
+  // own); pending changes of other rows stay.
+  void forgetRows(const std::function<bool(const TqyDataSet &, int sourceRow)> &pred);
 
   // --- where changes go ----------------------------------------------------
   // The table that receives the changes; its key defaults to the schema's.
@@ -113,7 +122,20 @@ public:
   // one transaction. An update or delete that finds no row (another desk
   // changed or removed it) fails with a conflict. On failure nothing is
   // written and the changes stay pending.
+  //
+  // Inside a caller's transaction the data set shows the written state at
+  // once (changes merged, new automatic keys in their rows), so that later
+  // steps of the save see the new keys; should that transaction, or any
+  // savepoint around the apply, be rolled back, the data set returns to
+  // exactly what it was before the apply (changes pending, no new keys, an
+  // open edit open again). New rows whose automatic key is null or negative
+  // (a placeholder that lines of a document refer to until the save) get
+  // their key from the database.
   bool applyUpdates(QString *error = nullptr);
+  // The same, throwing TqyDbError with the engine's code on failure.
+  void applyOrThrow();
+  // Placeholder keys of the last apply and the keys stored for them.
+  QHash<qlonglong, qlonglong> lastNewKeys() const { return m_newKeys; }
   void cancelUpdates();
   // Forget pending changes as if they had been written (after the caller
   // wrote them itself).
@@ -142,7 +164,17 @@ public:
   double sum(const QString &field) const; // over visible rows
   int sourceRowCount() const { return int(m_rows.size()); }
   int sourceRow(int viewRow) const { return m_view.value(viewRow, -1); }
+  // Rows of the cache, visible or not (the edit buffer for the row being edited).
   QVariant sourceValue(int sourceRow, int col) const;
+  bool sourceDeleted(int sourceRow) const; // a pending delete
+  RowStatus sourceStatus(int sourceRow) const;
+  // Sets a field of any cached row as a pending change without moving the
+  // current row (renumbering lines, linking them to a new parent key).
+  bool setSourceValue(int sourceRow, int col, const QVariant &v);
+  // The row that is current, as an index of the cache (-1 when none).
+  int currentSourceRow() const { return m_cur >= 0 && m_cur < m_view.size() ? m_view[m_cur] : -1; }
+  // Sorts and filters the rows again (after values were set with setSourceValue).
+  void resort() { rebuildView(true); }
 
   // Copy of the current row's values by field name.
   QVariantMap currentRecord() const;
@@ -165,12 +197,23 @@ private:
     QVector<QVariant> original; // values as stored, kept from the first change
     RowStatus status = Unchanged;
   };
+  // Everything an apply may change, to return to when its transaction is
+  // rolled back.
+  struct Snapshot {
+    std::vector<Row> rows;
+    QVector<int> view;
+    int cur;
+    bool bof, eof;
+    State state;
+    QVector<QVariant> buffer;
+  };
+  void restore(const Snapshot &s);
   void init();
   void rebuildView(bool keepCurrent);
   void setCurrent(int row, bool force = false);
   bool loadRows(const QString &sql, const QVariantList &params);
   QVariant keyValue(const QVector<QVariant> &vals, int col) const;
-  bool writeChanges(QSqlDatabase &db, QString *error, QList<QPair<int, QVariant>> *newKeys);
+  bool writeChanges(QSqlDatabase &db, QString *error, QString *errorCode, QList<QPair<int, QVariant>> *newKeys);
   int compareRows(int a, int b) const;
 
   QString m_name;
@@ -180,12 +223,13 @@ private:
   QString m_table;
   QStringList m_keys;
   QString m_error;
+  QString m_errorCode;
+  QHash<qlonglong, qlonglong> m_newKeys;
   QStringList m_fields;
   QVector<TqyFieldType> m_types;
   QHash<QString, int> m_fieldIndex; // lower-case
   std::vector<Row> m_rows;
   QVector<int> m_view;             // visible rows in order -> m_rows index
-  std::vector<QVector<QVariant>> m_deleted; // originals of rows deleted (stored ones only)
   int m_cur = -1;
   bool m_bof = true, m_eof = true;
   State m_state = Inactive;

@@ -15,6 +15,13 @@ bool run(QSqlDatabase &db, const QString &sql, QString *error) {
   return false;
 }
 
+void failed(const QSqlQuery &q, QString *error, QString *errorCode) {
+  if (error)
+    *error = q.lastError().text();
+  if (errorCode)
+    *errorCode = q.lastError().nativeErrorCode();
+}
+
 class SqliteDialect final : public TqyDialect {
 public:
   Kind kind() const override { return SQLite; }
@@ -33,14 +40,13 @@ public:
   }
   QStringList resetAutoKeys(const TqyTable &) const override { return {}; }
   bool insertReturning(QSqlDatabase &db, const QString &sql, const QVariantList &params, const QString &,
-                       QVariant *key, QString *error) const override {
+                       QVariant *key, QString *error, QString *errorCode) const override {
     QSqlQuery q(db);
     q.prepare(sql);
     for (const QVariant &p : params)
       q.addBindValue(p);
     if (!q.exec()) {
-      if (error)
-        *error = q.lastError().text();
+      failed(q, error, errorCode);
       return false;
     }
     if (key)
@@ -71,8 +77,9 @@ public:
       r << q.value(0).toString();
     return r;
   }
-  bool isUniqueViolation(const QString &e) const override {
-    return e.contains(QLatin1String("UNIQUE constraint failed"), Qt::CaseInsensitive);
+  // SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY (extended result codes).
+  bool isUniqueViolation(const QString &code) const override {
+    return code == QLatin1String("2067") || code == QLatin1String("1555");
   }
 };
 
@@ -101,14 +108,13 @@ public:
                 .arg(t.name.toLower(), k.toLower())};
   }
   bool insertReturning(QSqlDatabase &db, const QString &sql, const QVariantList &params, const QString &keyField,
-                       QVariant *key, QString *error) const override {
+                       QVariant *key, QString *error, QString *errorCode) const override {
     QSqlQuery q(db);
     q.prepare(sql + QStringLiteral(" returning ") + keyField);
     for (const QVariant &p : params)
       q.addBindValue(p);
     if (!q.exec()) {
-      if (error)
-        *error = q.lastError().text();
+      failed(q, error, errorCode);
       return false;
     }
     if (q.next() && key)
@@ -136,9 +142,8 @@ public:
       r << q.value(0).toString();
     return r;
   }
-  bool isUniqueViolation(const QString &e) const override {
-    return e.contains(QLatin1String("duplicate key"), Qt::CaseInsensitive) || e.contains(QLatin1String("23505"));
-  }
+  // SQLSTATE unique_violation.
+  bool isUniqueViolation(const QString &code) const override { return code == QLatin1String("23505"); }
 };
 
 } // namespace

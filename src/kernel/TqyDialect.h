@@ -49,9 +49,11 @@ public:
   QVariant toDb(const QVariant &v, TqyFieldType t = TqyFieldType::Unknown) const;
   QVariant fromDb(const QVariant &v, TqyFieldType t) const;
 
-  // Runs an insert and returns the new automatic key.
+  // Runs an insert and returns the new automatic key; on failure the error
+  // text and the engine's error code.
   virtual bool insertReturning(QSqlDatabase &db, const QString &insertSql, const QVariantList &params,
-                               const QString &keyField, QVariant *key, QString *error) const = 0;
+                               const QString &keyField, QVariant *key, QString *error,
+                               QString *errorCode = nullptr) const = 0;
 
   // Transactions: SQLite starts write transactions at once (no lock upgrade later).
   virtual bool begin(QSqlDatabase &db, QString *error) const = 0;
@@ -64,6 +66,7 @@ public:
   // Lists the tables of an open database (lower-case names on PostgreSQL).
   virtual QStringList existingTables(QSqlDatabase &db) const = 0;
 
-  // True when the error text says that a unique index refused the row.
-  virtual bool isUniqueViolation(const QString &errorText) const = 0;
+  // True when the engine's error code (TqyDbError::code) says that a unique
+  // index or key refused the row.
+  virtual bool isUniqueViolation(const QString &errorCode) const = 0;
 };

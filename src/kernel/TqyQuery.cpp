@@ -14,6 +14,7 @@ TqyQuery::TqyQuery(const QSqlDatabase &db)
 bool TqyQuery::exec(const QString &sql, const QVariantList &params) {
   m_types.clear();
   m_error.clear();
+  m_errorCode.clear();
   m_q.setForwardOnly(true);
   bool ok;
   if (params.isEmpty()) {
@@ -28,6 +29,7 @@ bool TqyQuery::exec(const QString &sql, const QVariantList &params) {
   }
   if (!ok) {
     m_error = m_q.lastError().text();
+    m_errorCode = m_q.lastError().nativeErrorCode();
     if (m_error.trimmed().isEmpty())
       m_error = QStringLiteral("数据库错误");
     return false;
@@ -43,7 +45,7 @@ bool TqyQuery::exec(const QString &sql, const QVariantList &params) {
 
 void TqyQuery::execOrThrow(const QString &sql, const QVariantList &params) {
   if (!exec(sql, params))
-    throw TqyDbError(m_error);
+    throw TqyDbError(m_error, m_errorCode);
 }
 
 bool TqyQuery::next() { return m_q.next(); }

@@ -15,13 +15,20 @@
 #include <functional>
 #include <stdexcept>
 
+// A database error: the text shown to the user and the engine's own code
+// (SQLSTATE on PostgreSQL, the extended result code on SQLite; empty for
+// errors the program raises itself). Kinds of errors are told apart by the
+// code (TqyDialect::isUniqueViolation), never by the text.
 class TqyDbError : public std::runtime_error {
 public:
-  explicit TqyDbError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+  explicit TqyDbError(const QString &text, const QString &code = {})
+      : std::runtime_error(text.toStdString()), m_text(text), m_code(code) {}
   QString text() const { return m_text; }
+  QString code() const { return m_code; }
 
 private:
   QString m_text;
+  QString m_code;
 };
 
 class TqyQuery {
@@ -40,6 +47,7 @@ public:
   QSqlRecord record() const { return m_q.record(); }
   int numRowsAffected() const { return m_q.numRowsAffected(); }
   QString lastError() const { return m_error; }
+  QString lastErrorCode() const { return m_errorCode; }
   QSqlQuery &raw() { return m_q; }
   const TqyDialect &dialect() const { return *m_dialect; }
 
@@ -48,6 +56,7 @@ private:
   QSqlQuery m_q;
   const TqyDialect *m_dialect;
   QString m_error;
+  QString m_errorCode;
   QVector<TqyFieldType> m_types;
 };
 

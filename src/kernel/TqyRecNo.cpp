@@ -159,8 +159,8 @@ QString TqyRecNo::saveWithNewCode(const std::function<QString(int)> &takeCode,
                                   const std::function<void(const QString &)> &write, int maxAttempts) {
   QSqlDatabase db = database();
   const TqyDialect &d = TqyDialect::forDatabase(db);
-  // Inside a caller's transaction a refused write dooms the whole of it: no retry.
-  const bool nested = TqyTransaction::inTransaction(db);
+  // Each attempt is a transaction of its own, or a savepoint inside the
+  // caller's, so a refused attempt is undone alone and the next one goes on.
   QString refused;
   for (int attempt = 0;; ++attempt) {
     TqyTransaction tx(db);
@@ -177,9 +177,10 @@ QString TqyRecNo::saveWithNewCode(const std::function<QString(int)> &takeCode,
       return code;
     } catch (const TqyDbError &e) {
       tx.rollback();
-      if (!d.isUniqueViolation(e.text()) || attempt + 1 >= maxAttempts || nested)
+      if (!d.isUniqueViolation(e.code()) || attempt + 1 >= maxAttempts)
         throw;
       refused = code;
+      ++m_retries;
     }
   }
 }

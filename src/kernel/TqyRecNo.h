@@ -36,8 +36,7 @@
 //       [&](int attempt) { return recNo.GetNewBillCode("TSend"); },
 //       [&](const QString &code) {           // runs inside the transaction
 //         ds.setValue("SendCode", code);
-//         QString e;
-//         if (!ds.applyUpdates(&e)) throw TqyDbError(e);  // joins the transaction
+//         ds.applyOrThrow();                  // joins the transaction
 //       });
 //
 // `takeCode` gets the attempt number (0 first) so that a window that must
@@ -48,10 +47,10 @@
 // same named one). A failed write other than a unique-index refusal, or a
 // refusal that repeats after `maxAttempts` codes, or a fresh code equal to
 // the one just refused (the index refusing another column), is thrown to the
-// caller; nothing of any attempt stays written. The window then stays in its
-// edit state with the user's input (a data set keeps its pending changes
-// after a failed apply; should the final commit itself fail after the data
-// set's apply went through, reload the data set before editing on).
+// caller; nothing of any attempt stays written. Inside a caller's transaction
+// each attempt is a savepoint, so the retry works there too. The window then
+// stays in its edit state with the user's input: a data set whose apply is
+// rolled back returns to its state before the apply.
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -84,6 +83,9 @@ public:
                           const std::function<void(const QString &code)> &write, int maxAttempts = 10);
 
   QSqlDatabase database() const;
+  // Codes refused by the unique index (another desk took them) and taken
+  // again by saveWithNewCode since this object was made.
+  int retries() const { return m_retries; }
 
   // --- the parts of a code, for the numbering and its tests ---------------
   // The prefix of a code from the two prefixes.
@@ -105,6 +107,7 @@ private:
   QString nextCode(bool byID);
 
   QString m_connection; // empty: the shared connection
+  int m_retries = 0;
 };
 
 // The next goods code within a type: `prefix` (the type code) followed by a

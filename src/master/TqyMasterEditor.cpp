@@ -395,8 +395,9 @@ bool TqyMasterEditor::saveRow(const QString &table, const QString &keyField, con
       const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                               .arg(table, columns.join(QLatin1Char(',')),
                                    QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-      if (!dialect.insertReturning(db, sql, params, keyField, &newKey, &err)) {
-        if (dialect.isUniqueViolation(err)) { // another desk stored the code meanwhile
+      QString errCode;
+      if (!dialect.insertReturning(db, sql, params, keyField, &newKey, &err, &errCode)) {
+        if (dialect.isUniqueViolation(errCode)) { // another desk stored the code meanwhile
           duplicate = true;
           return;
         }

@@ -1,3 +1,4 @@
+#include "TfrmDM.h"
 #include "TqyDataSet.h"
 #include "TqyDataSetModel.h"
 #include "TqyQuery.h"
@@ -127,23 +128,105 @@ private Q_SLOTS:
     QCOMPARE(ds.text("SendGoods"), QStringLiteral("mine"));
   }
 
-  void nestedTransactionRollsBackTheOuter() {
-    TqyDataSet ds;
-    ds.setTableName("TSend");
-    QVERIFY(ds.open("select * from TSend"));
+  // A nested transaction is a savepoint: its rollback undoes its own part
+  // (in the database and in the data sets that applied inside it) and the
+  // outer transaction goes on and stores the rest.
+  void savepointRollbackUndoesOnlyTheInnerPart() {
+    TqyDataSet a, b;
+    for (TqyDataSet *ds : {&a, &b}) {
+      ds->setTableName("TSend");
+      QVERIFY(ds->open("select * from TSend where 1=0"));
+    }
     {
       TqyTransaction outer;
       QVERIFY(outer.begin());
-      addSend(ds, "N-1", "a");
-      QVERIFY(ds.applyUpdates()); // joins the outer transaction
+      addSend(a, "N-1", "outer");
+      a.applyOrThrow();
+      QVERIFY(!a.value("SendID").isNull());
       {
         TqyTransaction inner;
         QVERIFY(inner.begin());
         QVERIFY(inner.isNested());
-      } // inner ends without commit
-      QVERIFY(!outer.commit());
+        QCOMPARE(TqyTransaction::depth(TfrmDM::connection()), 2);
+        addSend(b, "N-2", "inner");
+        b.applyOrThrow();
+        QVERIFY(!b.value("SendID").isNull());
+        QCOMPARE(b.changeCount(), 0);
+      } // ends without commit: back to the savepoint
+      QCOMPARE(b.changeCount(), 1);
+      QVERIFY(b.value("SendID").isNull());
+      QCOMPARE(a.changeCount(), 0);
+      QVERIFY(outer.commit());
+    }
+    QCOMPARE(count(), 1);
+    QCOMPARE(count("SendCode='N-1'"), 1);
+    QVERIFY(!TqyTransaction::inTransaction(TfrmDM::connection()));
+    // The undone apply is written on the next try, once.
+    QVERIFY(b.applyUpdates());
+    QCOMPARE(count("SendCode='N-2'"), 1);
+    QCOMPARE(b.changeCount(), 0);
+  }
+
+  // An apply inside a save whose later step fails: nothing written, and the
+  // data set exactly as before the save (pending row, no key, the edit open
+  // again with the typed values), on both engines; saving again stores one row.
+  void rolledBackSaveLeavesTheDataSetAsBefore() {
+    TqyDataSet ds;
+    ds.setTableName("TSend");
+    QVERIFY(ds.open("select * from TSend where 1=0"));
+    ds.append();
+    ds.setValue("SendCode", "R-1");
+    ds.setValue("SendGoods", "typed");
+    QCOMPARE(ds.state(), TqyDataSet::Insert);
+    {
+      TqyTransaction tx;
+      QVERIFY(tx.begin());
+      ds.applyOrThrow();
+      QCOMPARE(ds.changeCount(), 0);
+      QVERIFY(ds.value("SendID").toInt() > 0);
+      // A later step of the save fails: the error carries the engine's code.
+      TqyQuery q;
+      QVERIFY(!q.exec("insert into TSend (SendCode) values ('R-1')"));
+      QVERIFY2(q.dialect().isUniqueViolation(q.lastErrorCode()), qPrintable(q.lastErrorCode()));
+      tx.rollback();
     }
     QCOMPARE(count(), 0);
+    QCOMPARE(ds.state(), TqyDataSet::Insert);
+    QCOMPARE(ds.changeCount(), 1);
+    QCOMPARE(ds.text("SendGoods"), QStringLiteral("typed"));
+    QVERIFY(ds.value("SendID").isNull());
+    QVERIFY(ds.applyUpdates());
+    QCOMPARE(count(), 1);
+    QCOMPARE(ds.changeCount(), 0);
+    // The key in the row is the stored one (SQLite must not hand the
+    // rolled-back key to another row and leave this one pointing at it).
+    QCOMPARE(qyScalar("select SendCode from TSend where SendID=?", {ds.value("SendID")}).toString(),
+             QStringLiteral("R-1"));
+  }
+
+  // Errors are told apart by the engine's code, never by their text.
+  void errorCodesTellDuplicatesApart_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("duplicate");
+    QTest::newRow("unique code") << "insert into TSend (SendCode) values ('D-1')" << true;
+    QTest::newRow("primary key") << "insert into TSend (SendID, SendCode) values (%1, 'D-2')" << true;
+    QTest::newRow("no such table") << "insert into TNoSuchTable values (1)" << false;
+    QTest::newRow("syntax") << "insert into TSend values (" << false;
+    QTest::newRow("type") << "insert into TSend (SendID) values ('not a number')" << false;
+  }
+  void errorCodesTellDuplicatesApart() {
+    QFETCH(QString, sql);
+    QFETCH(bool, duplicate);
+    TqyQuery q;
+    q.execOrThrow("insert into TSend (SendCode) values ('D-1')");
+    const int id = qyScalar("select SendID from TSend where SendCode='D-1'").toInt();
+    try {
+      q.execOrThrow(sql.contains("%1") ? sql.arg(id) : sql);
+      QFAIL("the statement went through");
+    } catch (const TqyDbError &e) {
+      QVERIFY(!e.code().isEmpty());
+      QCOMPARE(q.dialect().isUniqueViolation(e.code()), duplicate);
+    }
   }
 
   void cancelAndCancelUpdates() {

@@ -52,9 +52,7 @@ private Q_SLOTS:
     const QString savedA = recA.saveWithNewCode([&](int) { return recA.GetNewBillCode("TSend"); },
                                                 [&](const QString &code) {
                                                   dsA.setValue("SendCode", code);
-                                                  QString e;
-                                                  if (!dsA.applyUpdates(&e))
-                                                    throw TqyDbError(e);
+                                                  dsA.applyOrThrow();
                                                 });
     QCOMPARE(savedA, shownA);
 
@@ -75,9 +73,7 @@ private Q_SLOTS:
         },
         [&](const QString &code) {
           dsB.setValue("SendCode", code);
-          QString e;
-          if (!dsB.applyUpdates(&e))
-            throw TqyDbError(e);
+          dsB.applyOrThrow();
         });
     QCOMPARE(tried, (QStringList{"JS-20240520-0001", "JS-20240520-0002"}));
     QCOMPARE(savedB, QStringLiteral("JS-20240520-0002"));

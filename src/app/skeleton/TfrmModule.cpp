@@ -389,9 +389,7 @@ bool TfrmModule::btnSaveClick() {
         m_cds->setValue(m_def.codeField, code);
         m_cds->post();
       }
-      QString e;
-      if (!m_cds->applyUpdates(&e))
-        throw TqyDbError(e);
+      m_cds->applyOrThrow();
       SaveExtra();
     };
     if (m_numberOnSave && m_recNo) {
