@@ -176,24 +176,50 @@ void TqyDataSet::appendStored(const QVariantList &values) {
 bool TqyDataSet::appendRows(const QString &sql, const QVariantList &params) {
   if (!isActive())
     return open(sql, params);
-  // Read into a data set of its own, so that a failure leaves this one as it is.
-  TqyDataSet more;
-  more.m_connection = m_connection;
-  if (!more.loadRows(sql, params)) {
-    m_error = more.m_error;
-    m_errorCode = more.m_errorCode;
-    return false;
+  QSqlDatabase db = database();
+  const TqyDialect &d = TqyDialect::forDatabase(db);
+  // The statement is prepared once for the rows of every parent read.
+  if (!m_more || m_moreSql != sql || m_moreConnection != db.connectionName()) {
+    m_more = std::make_unique<QSqlQuery>(db);
+    m_more->setForwardOnly(true);
+    m_moreSql = sql;
+    m_moreConnection = db.connectionName();
+    if (!m_more->prepare(sql)) {
+      m_error = m_more->lastError().text();
+      m_errorCode = m_more->lastError().nativeErrorCode();
+      m_more.reset();
+      return false;
+    }
   }
-  if (more.m_fields.size() != m_fields.size()) {
-    m_error = QStringLiteral("追加的数据与数据集的字段不一致。");
+  QSqlQuery &q = *m_more;
+  for (const QVariant &p : params)
+    q.addBindValue(d.toDb(p));
+  if (!q.exec() || q.record().count() != m_fields.size()) {
+    m_error = q.lastError().isValid() ? q.lastError().text() : QStringLiteral("追加的数据与数据集的字段不一致。");
+    m_errorCode = q.lastError().nativeErrorCode();
     return false;
   }
   if (isEditing())
     post();
-  if (more.m_rows.empty())
+  std::vector<Row> more;
+  const int n = m_fields.size();
+  while (q.next()) {
+    Row r;
+    r.values.resize(n);
+    for (int i = 0; i < n; ++i)
+      r.values[i] = d.fromDb(q.value(i), m_types[i]);
+    more.push_back(std::move(r));
+  }
+  const bool failed = q.lastError().isValid();
+  q.finish();
+  if (failed) {
+    m_error = q.lastError().text();
+    return false;
+  }
+  if (more.empty())
     return true;
-  m_rows.reserve(m_rows.size() + more.m_rows.size());
-  for (Row &r : more.m_rows)
+  m_rows.reserve(m_rows.size() + more.size());
+  for (Row &r : more)
     m_rows.push_back(std::move(r));
   rebuildView(true);
   return true;
@@ -256,6 +282,7 @@ bool TqyDataSet::refresh() {
 }
 
 void TqyDataSet::close() {
+  m_more.reset();
   if (m_state == Inactive)
     return;
   m_rows.clear();
@@ -557,6 +584,9 @@ bool TqyDataSet::applyUpdates(QString *error) {
   }
   QString err, code;
   QSqlDatabase db = database();
+  // Prepared statements outlive the transaction, so that they are released
+  // after a rollback, not while the transaction is aborted.
+  QHash<QString, QSqlQuery> prepared;
   TqyTransaction tx(db);
   if (!tx.begin(&err)) {
     m_error = err;
@@ -566,13 +596,11 @@ bool TqyDataSet::applyUpdates(QString *error) {
     return false;
   }
   // Undone if this apply, or a transaction around it, is rolled back.
-  TqyTransaction::onRollback(db, this, [this, snap = Snapshot{m_rows, m_view, m_cur, m_bof, m_eof, m_state, m_buffer}] {
-    restore(snap);
-  });
+  holdForRollback();
   if (isEditing())
     post();
   QList<QPair<int, QVariant>> newKeys;
-  bool ok = writeChanges(db, &err, &code, &newKeys);
+  bool ok = writeChanges(db, &prepared, &err, &code, &newKeys);
   if (ok) {
     const TqyTable *t = TqySchema::business().table(m_table);
     const int keyCol = t && !t->autoKey().isEmpty() ? fieldIndex(t->autoKey()) : -1;
@@ -598,6 +626,13 @@ bool TqyDataSet::applyUpdates(QString *error) {
     return false;
   }
   return true;
+}
+
+void TqyDataSet::holdForRollback() {
+  TqyTransaction::onRollback(database(), this,
+                             [this, snap = Snapshot{m_rows, m_view, m_cur, m_bof, m_eof, m_state, m_buffer}] {
+                               restore(snap);
+                             });
 }
 
 void TqyDataSet::applyOrThrow() {
@@ -664,8 +699,8 @@ void TqyDataSet::cancelUpdates() {
   rebuildView(true);
 }
 
-bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QString *errorCode,
-                              QList<QPair<int, QVariant>> *newKeys) {
+bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *preparedCache, QString *error,
+                              QString *errorCode, QList<QPair<int, QVariant>> *newKeys) {
   const TqyTable *t = TqySchema::business().table(m_table);
   if (!t) {
     *error = QStringLiteral("数据集没有指定可保存的表。");
@@ -695,7 +730,7 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QString *errorCo
   }
   const QString autoKey = t->autoKey();
   // Statements of the same shape are prepared once.
-  QHash<QString, QSqlQuery> prepared;
+  QHash<QString, QSqlQuery> &prepared = *preparedCache;
   auto exec = [&](const QString &sql, const QVariantList &params, int *affected) -> bool {
     auto it = prepared.find(sql);
     if (it == prepared.end()) {
@@ -789,10 +824,10 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QString *error, QString *errorCo
                         : QStringLiteral("insert into %1 (%2) values (%3)")
                               .arg(t->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
       if (needKey) {
-        QVariant key;
-        if (!d.insertReturning(db, sql, params, autoKey, &key, error, errorCode))
+        const QString withKey = sql + d.returning(autoKey);
+        if (!exec(withKey, params, nullptr))
           return false;
-        newKeys->append({int(ri), QVariant(key.toInt())});
+        newKeys->append({int(ri), QVariant(d.insertedKey(prepared[withKey]).toInt())});
       } else if (!exec(sql, params, nullptr)) {
         return false;
       }
@@ -830,7 +865,10 @@ int TqyDataSet::compareRows(int a, int b) const {
     int c = fieldIndex(k.field);
     if (c < 0)
       continue;
-    int r = compareValues(m_rows[size_t(a)].values.value(c), m_rows[size_t(b)].values.value(c));
+    const QVariant &x = m_rows[size_t(a)].values.at(c), &y = m_rows[size_t(b)].values.at(c);
+    if (k.nullsLast && x.isNull() != y.isNull())
+      return x.isNull() ? 1 : -1;
+    int r = compareValues(x, y);
     if (r != 0)
       return k.descending ? -r : r;
   }

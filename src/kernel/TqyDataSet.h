@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -134,6 +135,10 @@ public:
   bool applyUpdates(QString *error = nullptr);
   // The same, throwing TqyDbError with the engine's code on failure.
   void applyOrThrow();
+  // Inside a transaction: returns to the state of this moment should the
+  // current transaction level be rolled back (a save that changes rows
+  // before it applies them, such as linking lines to a new code).
+  void holdForRollback();
   // Placeholder keys of the last apply and the keys stored for them.
   QHash<qlonglong, qlonglong> lastNewKeys() const { return m_newKeys; }
   void cancelUpdates();
@@ -155,6 +160,7 @@ public:
   struct SortKey {
     QString field;
     bool descending = false;
+    bool nullsLast = false; // empty values after the others (positions not set yet)
   };
   void setSort(const QList<SortKey> &keys);
   QList<SortKey> sortKeys() const { return m_sort; }
@@ -213,7 +219,8 @@ private:
   void setCurrent(int row, bool force = false);
   bool loadRows(const QString &sql, const QVariantList &params);
   QVariant keyValue(const QVector<QVariant> &vals, int col) const;
-  bool writeChanges(QSqlDatabase &db, QString *error, QString *errorCode, QList<QPair<int, QVariant>> *newKeys);
+  bool writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepared, QString *error, QString *errorCode,
+                    QList<QPair<int, QVariant>> *newKeys);
   int compareRows(int a, int b) const;
 
   QString m_name;
@@ -236,5 +243,7 @@ private:
   QVector<QVariant> m_buffer; // edit buffer
   RowFilter m_filter;
   QMap<QString, RowFilter> m_namedFilters;
+  std::unique_ptr<QSqlQuery> m_more; // the statement of appendRows, prepared once
+  QString m_moreSql, m_moreConnection;
   QList<SortKey> m_sort;
 };

@@ -39,20 +39,9 @@ public:
     }
   }
   QStringList resetAutoKeys(const TqyTable &) const override { return {}; }
-  bool insertReturning(QSqlDatabase &db, const QString &sql, const QVariantList &params, const QString &,
-                       QVariant *key, QString *error, QString *errorCode) const override {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &p : params)
-      q.addBindValue(p);
-    if (!q.exec()) {
-      failed(q, error, errorCode);
-      return false;
-    }
-    if (key)
-      *key = q.lastInsertId();
-    return true;
-  }
+  QString returning(const QString &) const override { return {}; }
+  bool lockNumbering(QSqlDatabase &, const QString &, QString *) const override { return true; }
+  QVariant insertedKey(QSqlQuery &q) const override { return q.lastInsertId(); }
   bool begin(QSqlDatabase &db, QString *error) const override {
     return run(db, QStringLiteral("begin immediate"), error);
   }
@@ -107,20 +96,24 @@ public:
     return {QStringLiteral("select setval(pg_get_serial_sequence('%1','%2'), coalesce((select max(%2) from %1), 0) + 1, false)")
                 .arg(t.name.toLower(), k.toLower())};
   }
-  bool insertReturning(QSqlDatabase &db, const QString &sql, const QVariantList &params, const QString &keyField,
-                       QVariant *key, QString *error, QString *errorCode) const override {
-    QSqlQuery q(db);
-    q.prepare(sql + QStringLiteral(" returning ") + keyField);
-    for (const QVariant &p : params)
-      q.addBindValue(p);
-    if (!q.exec()) {
-      failed(q, error, errorCode);
-      return false;
+  QString returning(const QString &keyField) const override { return QStringLiteral(" returning ") + keyField; }
+  bool lockNumbering(QSqlDatabase &db, const QString &name, QString *error) const override {
+    // A key that every desk computes alike (FNV-1a of the lower-case name).
+    quint64 h = 14695981039346656037ULL;
+    for (char c : name.toLower().toUtf8()) {
+      h ^= quint8(c);
+      h *= 1099511628211ULL;
     }
-    if (q.next() && key)
-      *key = q.value(0);
-    return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select pg_advisory_xact_lock(?)"));
+    q.addBindValue(qint64(h));
+    if (q.exec())
+      return true;
+    if (error)
+      *error = q.lastError().text();
+    return false;
   }
+  QVariant insertedKey(QSqlQuery &q) const override { return q.next() ? q.value(0) : QVariant(); }
   bool begin(QSqlDatabase &db, QString *error) const override {
     if (db.transaction())
       return true;
@@ -147,6 +140,22 @@ public:
 };
 
 } // namespace
+
+bool TqyDialect::insertReturning(QSqlDatabase &db, const QString &sql, const QVariantList &params,
+                               const QString &keyField, QVariant *key, QString *error, QString *errorCode) const {
+  QSqlQuery q(db);
+  q.prepare(sql + returning(keyField));
+  for (const QVariant &p : params)
+    q.addBindValue(p);
+  if (!q.exec()) {
+    failed(q, error, errorCode);
+    return false;
+  }
+  const QVariant k = insertedKey(q);
+  if (key)
+    *key = k;
+  return true;
+}
 
 const TqyDialect &TqyDialect::forKind(int kind) {
   static const SqliteDialect sqlite;

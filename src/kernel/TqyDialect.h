@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
 
@@ -49,16 +50,25 @@ public:
   QVariant toDb(const QVariant &v, TqyFieldType t = TqyFieldType::Unknown) const;
   QVariant fromDb(const QVariant &v, TqyFieldType t) const;
 
+  // What an insert that returns its new automatic key appends to its text,
+  // and the key read from the executed query.
+  virtual QString returning(const QString &keyField) const = 0;
+  virtual QVariant insertedKey(QSqlQuery &q) const = 0;
   // Runs an insert and returns the new automatic key; on failure the error
   // text and the engine's error code.
-  virtual bool insertReturning(QSqlDatabase &db, const QString &insertSql, const QVariantList &params,
-                               const QString &keyField, QVariant *key, QString *error,
-                               QString *errorCode = nullptr) const = 0;
+  bool insertReturning(QSqlDatabase &db, const QString &insertSql, const QVariantList &params,
+                       const QString &keyField, QVariant *key, QString *error, QString *errorCode = nullptr) const;
 
   // Transactions: SQLite starts write transactions at once (no lock upgrade later).
   virtual bool begin(QSqlDatabase &db, QString *error) const = 0;
   bool commit(QSqlDatabase &db, QString *error) const;
   bool rollback(QSqlDatabase &db) const;
+
+  // Inside a transaction: waits until no other desk numbers `name` in an
+  // open transaction, and keeps that right until this transaction ends, so
+  // that desks saving numbered records take their numbers one after the
+  // other (SQLite's write transactions already do).
+  virtual bool lockNumbering(QSqlDatabase &db, const QString &name, QString *error) const = 0;
 
   // Settings applied right after a connection opens.
   virtual bool afterOpen(QSqlDatabase &db, QString *error) const = 0;

@@ -33,8 +33,8 @@ public:
     QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                       .arg(t.name, cols.join(QLatin1Char(',')),
                            QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    if (!key.isEmpty() && m_dialect.kind() == TqyDialect::PostgreSQL)
-      sql += QStringLiteral(" returning ") + key;
+    if (!key.isEmpty())
+      sql += m_dialect.returning(key);
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
       QSqlQuery q(m_db);
@@ -47,11 +47,7 @@ public:
       q.addBindValue(values[i]);
     if (!q.exec())
       throw TqyDbError(q.lastError().text(), q.lastError().nativeErrorCode());
-    if (key.isEmpty())
-      return {};
-    if (m_dialect.kind() == TqyDialect::PostgreSQL)
-      return q.next() ? QVariant(q.value(0).toInt()) : QVariant();
-    return QVariant(q.lastInsertId().toInt());
+    return key.isEmpty() ? QVariant() : QVariant(m_dialect.insertedKey(q).toInt());
   }
 
 private:
@@ -85,7 +81,7 @@ TqyDocument::TqyDocument(const TqyDocumentDef &def, TqyDataSet *master, QObject 
     d.ds = new TqyDataSet(d.def.name, this);
     d.ds->setTableName(d.def.table);
     if (!d.def.orderField.isEmpty())
-      d.ds->setSort({{d.def.orderField, false}});
+      d.ds->setSort({{d.def.orderField, false, true}});
     if (!d.def.parent.isEmpty()) {
       d.parent = indexOf(d.def.parent);
       if (d.parent < 0 || d.parent >= i)
@@ -256,10 +252,23 @@ void TqyDocument::parentScrolled(int i) {
 void TqyDocument::showRowsOf(int i, const QVariant &parentValue) {
   Detail &d = m_details[size_t(i)];
   const int col = d.ds->fieldIndex(d.def.linkField);
-  const QString key = parentValue.isNull() ? QString() : keyOf(parentValue);
-  d.ds->setNamedFilter(kParentFilter, [col, key](const TqyDataSet &ds, int src) {
-    return !key.isNull() && keyOf(ds.sourceValue(src, col)) == key;
-  });
+  if (parentValue.isNull()) {
+    d.ds->setNamedFilter(kParentFilter, [](const TqyDataSet &, int) { return false; });
+    return;
+  }
+  const QMetaType::Type t = QMetaType::Type(parentValue.typeId());
+  if (t == QMetaType::Int || t == QMetaType::LongLong) {
+    // Keys are compared as numbers: this runs for every cached row.
+    const qlonglong key = parentValue.toLongLong();
+    d.ds->setNamedFilter(kParentFilter, [col, key](const TqyDataSet &ds, int src) {
+      const QVariant v = ds.sourceValue(src, col);
+      return !v.isNull() && v.toLongLong() == key;
+    });
+    return;
+  }
+  const QString key = keyOf(parentValue);
+  d.ds->setNamedFilter(kParentFilter,
+                       [col, key](const TqyDataSet &ds, int src) { return keyOf(ds.sourceValue(src, col)) == key; });
 }
 
 bool TqyDocument::ensureLoaded(int i, const QVariant &parentValue, QString *error) {
@@ -535,6 +544,11 @@ void TqyDocument::save(const QString &code) {
     QString err;
     if (!tx.begin(&err))
       throw TqyDbError(err);
+    // Everything below changes rows before they are applied: a rollback
+    // returns each data set to this moment.
+    m_master->holdForRollback();
+    for (Detail &d : m_details)
+      d.ds->holdForRollback();
     // Lines of deleted parent rows first, the deepest first.
     for (int i = int(m_details.size()) - 1; i >= 0; --i) {
       Detail &d = m_details[size_t(i)];
@@ -604,6 +618,8 @@ void TqyDocument::saveDetail(const QString &name) {
     QString err;
     if (!tx.begin(&err))
       throw TqyDbError(err);
+    for (int i : group)
+      m_details[size_t(i)].ds->holdForRollback();
     for (auto it = group.crbegin(); it != group.crend(); ++it) {
       Detail &d = m_details[size_t(*it)];
       for (const QVariant &v : d.cascades) {
@@ -700,6 +716,7 @@ void TqyDocument::deleteCurrent() {
   QString err;
   if (!tx.begin(&err))
     throw TqyDbError(err);
+  m_master->holdForRollback(); // the row comes back should the delete fail
   if (stored)
     for (int i = 0; i < int(m_details.size()); ++i) {
       const Detail &d = m_details[size_t(i)];
@@ -746,20 +763,20 @@ QVariant TqyDocument::copyDocument(const QVariant &sourceCode, const QString &ne
   const TqyTable *mt = schema.table(m_def.table);
   if (!mt)
     throw TqyDbError(QStringLiteral("没有表格 %1。").arg(m_def.table));
+  RowWriter writer(db); // its statements are released after the transaction ends
   TqyTransaction tx(db);
   QString err;
   if (!tx.begin(&err))
     throw TqyDbError(err);
-  RowWriter writer(db);
 
-  // Builds the columns and values of a row read by `q` for table `t`.
-  auto rowValues = [&](TqyQuery &q, const TqyTable &t, const QStringList &resets, QStringList *cols,
-                       QVariantList *vals, const std::function<bool(const QString &, QVariant *)> &override) {
-    const QSqlRecord rec = q.record();
+  // Builds the columns and values of row `r` of `rows` for table `t`.
+  auto rowValues = [&](const TqyDataSet &rows, int r, const TqyTable &t, const QStringList &resets, QStringList *cols,
+                       QVariantList *vals, const std::function<void(const QString &, QVariant *)> &override) {
     for (const TqyColumn &c : t.columns) {
-      if (c.type == TqyFieldType::AutoKey || rec.indexOf(c.name) < 0)
+      const int f = rows.fieldIndex(c.name);
+      if (c.type == TqyFieldType::AutoKey || f < 0)
         continue;
-      QVariant v = q.value(c.name);
+      QVariant v = rows.value(r, f);
       if (resets.contains(c.name, Qt::CaseInsensitive))
         v = QVariant();
       override(c.name, &v);
@@ -769,22 +786,29 @@ QVariant TqyDocument::copyDocument(const QVariant &sourceCode, const QString &ne
       *vals << dialect.toDb(v, c.type);
     }
   };
+  // Rows are read whole before anything is written (a server connection
+  // reads one result at a time).
+  auto read = [&](const QString &sql, const QVariantList &params) {
+    auto ds = std::make_unique<TqyDataSet>();
+    ds->setDatabase(db);
+    if (!ds->open(sql, params))
+      throw TqyDbError(ds->lastError(), ds->lastErrorCode());
+    return ds;
+  };
 
-  TqyQuery src(db);
-  src.execOrThrow(QStringLiteral("select * from %1 where %2=?").arg(m_def.table, m_def.codeField), {sourceCode});
-  if (!src.next())
+  const auto src = read(QStringLiteral("select * from %1 where %2=?").arg(m_def.table, m_def.codeField), {sourceCode});
+  if (src->isEmpty())
     throw TqyDbError(QStringLiteral("单据“%1”已不存在，可能已被其他用户删除。").arg(sourceCode.toString()));
   const QString masterKey = mt->autoKey();
-  const QVariant oldKey = masterKey.isEmpty() ? QVariant() : src.value(masterKey);
+  const QVariant oldKey = masterKey.isEmpty() ? QVariant() : src->value(masterKey);
   QStringList cols;
   QVariantList vals;
-  rowValues(src, *mt, m_def.copyResets, &cols, &vals, [&](const QString &name, QVariant *v) {
+  rowValues(*src, 0, *mt, m_def.copyResets, &cols, &vals, [&](const QString &name, QVariant *v) {
     if (name.compare(m_def.codeField, Qt::CaseInsensitive) == 0)
       *v = newCode;
     for (auto it = options.masterValues.constBegin(); it != options.masterValues.constEnd(); ++it)
       if (name.compare(it.key(), Qt::CaseInsensitive) == 0)
         *v = it.value();
-    return true;
   });
   const QVariant newKey = writer.insert(*mt, cols, vals);
 
@@ -829,26 +853,24 @@ QVariant TqyDocument::copyDocument(const QVariant &sourceCode, const QString &ne
     QStringList childFields;
     for (int c : d.children)
       childFields << m_details[size_t(c)].def.parentField.toLower();
-    TqyQuery rows(db);
-    rows.execOrThrow(QStringLiteral("select * from %1 where %2 order by %3").arg(d.def.table, where, d.def.orderBy),
-                     {sourceCode});
-    while (rows.next()) {
-      auto parent = map.constFind(keyOf(rows.value(d.def.linkField)));
+    const auto rows =
+        read(QStringLiteral("select * from %1 where %2 order by %3").arg(d.def.table, where, d.def.orderBy), {sourceCode});
+    for (int r = 0; r < rows->recordCount(); ++r) {
+      auto parent = map.constFind(keyOf(rows->value(r, d.def.linkField)));
       if (parent == map.constEnd())
         continue; // not under a copied row
       QStringList rc;
       QVariantList rv;
-      rowValues(rows, *t, d.def.copyResets, &rc, &rv, [&](const QString &name, QVariant *v) {
+      rowValues(*rows, r, *t, d.def.copyResets, &rc, &rv, [&](const QString &name, QVariant *v) {
         if (name.compare(d.def.linkField, Qt::CaseInsensitive) == 0)
           *v = *parent;
         else if (name.compare(d.def.codeField, Qt::CaseInsensitive) == 0)
           *v = newCode;
-        return true;
       });
       const QVariant key = writer.insert(*t, rc, rv);
       for (const QString &f : childFields) {
-        const QVariant now = f.compare(d.autoKey, Qt::CaseInsensitive) == 0 ? key : rows.value(f);
-        mapsOf[size_t(i)][f].insert(keyOf(rows.value(f)), now);
+        const QVariant now = f.compare(d.autoKey, Qt::CaseInsensitive) == 0 ? key : rows->value(r, f);
+        mapsOf[size_t(i)][f].insert(keyOf(rows->value(r, f)), now);
       }
     }
   }

@@ -115,6 +115,10 @@ QString TqyRecNo::nextCode(bool byID) {
   const QString field = requireIdentifier(RecNoField, QStringLiteral("编号字段"));
   QSqlDatabase db = database();
   const TqyDialect &d = TqyDialect::forDatabase(db);
+  // Inside a save, numbers of a table are taken one desk after the other.
+  QString lockError;
+  if (TqyTransaction::inTransaction(db) && !d.lockNumbering(db, QStringLiteral("number:") + table, &lockError))
+    throw TqyDbError(lockError);
   QString sql = QStringLiteral("select %1 from %2").arg(field, table);
   QSqlQuery q(db);
   q.setForwardOnly(true);
@@ -166,6 +170,12 @@ QString TqyRecNo::saveWithNewCode(const std::function<QString(int)> &takeCode,
     TqyTransaction tx(db);
     QString error;
     if (!tx.begin(&error))
+      throw TqyDbError(error);
+    // A code shown before the save is written under the same lock as a
+    // fresh one, so that desks writing fresh codes are not overtaken again
+    // and again by desks writing the codes they showed.
+    if (!TableName.isEmpty() && qyIsIdentifier(TableName) &&
+        !d.lockNumbering(db, QStringLiteral("number:") + TableName, &error))
       throw TqyDbError(error);
     const QString code = takeCode(attempt); // inside the transaction: sees every code stored so far
     if (!refused.isNull() && code == refused)

@@ -1,5 +1,7 @@
 #include "TfrmSend.h"
 
+#include "TfrmStockList.h"
+
 #include "TfrmDM.h"
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
@@ -300,4 +302,7 @@ TfrmSearchSend::TfrmSearchSend(QWidget *parent) : TfrmSearchRecord(searchDef(), 
 void registerOfficeWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmSend"), [](QWidget *p) { return new TfrmSend(p); });
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmSearchSend"), [](QWidget *p) { return new TfrmSearchSend(p); });
+  TqyModuleRegistry::registerTab(QStringLiteral("TfrmStockList"), [](QWidget *p) { return new TfrmStockList(p); });
+  TqyModuleRegistry::registerTab(QStringLiteral("TfrmSearchStockList"),
+                                 [](QWidget *p) { return new TfrmSearchStockList(p); });
 }

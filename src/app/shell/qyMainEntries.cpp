@@ -95,6 +95,8 @@ const QList<TqyMainEntry> &qyMainEntries() {
       tab("nbiSignInvoice", "发票签收", "O03Y03A3", "发票签收", "TsSignInvoice", "TfrmSignInvoice", bankAndPartner),
       tab("nbiWriteOffsBill", "单据核销", "O03Y03A4", "单据核销", "TsWriteOffsBill", "TfrmWriteOffsBill", partner),
       tab("nbiStockList", "物料申购", "O04Y04A1", "物料申购", "TsStockList", "TfrmStockList"),
+      byModule(tab("tabSearchStockList", "查询物料申购记录", "", "查询物料申购记录", "TsSearchStockList",
+                   "TfrmSearchStockList")),
       tab("tbtGoods", "商品管理", "S03B01", "商品管理", "TsGoods", "TfrmGoods", {}, 57),
       tab("tbtClient", "客户管理", "S03B02", "客户管理", "TsClient", "TfrmClient", {}, 31),
       tab("tbtSupplier", "供应商管理", "S03B03", "供应商管理", "TsSupplier", "TfrmSupplier", {}, 66),

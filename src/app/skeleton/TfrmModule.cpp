@@ -16,12 +16,19 @@
 #include "qyAuthority.h"
 #include "qyDictionary.h"
 #include "qyGrid.h"
+#include "qyPickLists.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
@@ -75,6 +82,8 @@ TfrmModule::TfrmModule(const TqyModuleDef &def, QWidget *parent)
   // Report templates read the list under the module's data set name.
   if (!def.reportDataSet.isEmpty())
     TqyDataSetRegistry::global().publish(this, m_cds);
+  if (!def.lines.isEmpty())
+    buildLines();
   // The module's grid layout and print menu.
   m_grid->setDataSet(m_cds);
   qyDrawDBGridEh(m_grid, def.gridID);
@@ -150,6 +159,7 @@ void TfrmModule::buildUi() {
     m_side->hide();
   }
   auto *right = new QSplitter(Qt::Vertical, body);
+  m_right = right;
   m_grid = new TqyDBGrid(right);
   m_grid->setObjectName(QStringLiteral("dbgrdList"));
   // The detail pages scroll when the window is short, so the list keeps
@@ -205,6 +215,63 @@ void TfrmModule::bind(QWidget *w, const QString &field) {
   m_binder->setReadOnly(field, !isEditing() || m_def.locked.contains(field, Qt::CaseInsensitive));
 }
 
+QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow) {
+  auto *page = new QWidget;
+  auto *g = new QGridLayout(page);
+  int at = 0;
+  for (const TqyFormField &f : fields) {
+    const int span = qBound(1, f.span, perRow);
+    if (at % perRow + span > perRow)
+      at += perRow - at % perRow;
+    QWidget *w = nullptr;
+    switch (f.kind) {
+    case TqyFormField::Number: {
+      auto *e = new QLineEdit;
+      e->setAlignment(Qt::AlignRight);
+      w = e;
+      break;
+    }
+    case TqyFormField::Date: {
+      auto *d = new QDateEdit;
+      d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+      d->setCalendarPopup(true);
+      w = d;
+      break;
+    }
+    case TqyFormField::Dictionary:
+    case TqyFormField::Employee: {
+      auto *c = new QComboBox;
+      c->setEditable(true);
+      c->setInsertPolicy(QComboBox::NoInsert);
+      FillFromDictionaryOnEntry(f.kind == TqyFormField::Employee ? QStringLiteral("雇员资料") : f.dictionary, false, c);
+      w = c;
+      break;
+    }
+    case TqyFormField::Memo: {
+      auto *m = new QPlainTextEdit;
+      m->setTabChangesFocus(true);
+      m->setMaximumHeight(52);
+      w = m;
+      break;
+    }
+    default:
+      w = new QLineEdit;
+    }
+    w->setObjectName(f.field);
+    bind(w, f.field);
+    const int row = at / perRow, col = (at % perRow) * 2;
+    auto *label = new QLabel(f.caption);
+    label->setBuddy(w);
+    g->addWidget(label, row, col, Qt::AlignRight | Qt::AlignVCenter);
+    g->addWidget(w, row, col + 1, 1, span * 2 - 1);
+    at += span;
+  }
+  for (int c = 1; c < perRow * 2; c += 2)
+    g->setColumnStretch(c, 1);
+  g->setRowStretch((at + perRow - 1) / perRow, 1);
+  return page;
+}
+
 QToolButton *TfrmModule::button(const QString &name) const { return m_buttons.value(name); }
 
 bool TfrmModule::checkDenied(const QString &code) const { return !code.isEmpty() && qyCheckAuthority(code, true); }
@@ -219,9 +286,10 @@ bool TfrmModule::FormShow() {
   m_shown = true;
   return qyRunAction([&] {
     m_printAllowed = m_def.codePrint.isEmpty() || !qyCheckAuthority(m_def.codePrint, false);
-    if (!m_cds->open(m_def.listSql, m_def.listSql.contains(QLatin1Char('?')) ? QVariantList{frmDM->op.OperatorName}
-                                                                               : QVariantList{}))
-      throw TqyDbError(m_cds->lastError());
+    QVariantList params;
+    const QString sql = listStatement(&params);
+    if (!m_cds->open(sql, params))
+      throw TqyDbError(m_cds->lastError(), m_cds->lastErrorCode());
     m_mode = Browse;
     m_numberOnSave = false;
     SetDefault();
@@ -229,6 +297,15 @@ bool TfrmModule::FormShow() {
     if (!m_def.tipsType.isEmpty())
       m_tipsRotor->start(m_def.tipsType);
   });
+}
+
+QString TfrmModule::listStatement(QVariantList *params) const {
+  QString sql = m_def.listSql;
+  if (!m_def.listAllCode.isEmpty() && !qyCheckAuthority(m_def.listAllCode, false))
+    sql = m_def.listAllSql;
+  if (sql.contains(QLatin1Char('?')))
+    *params << frmDM->op.OperatorName;
+  return sql;
 }
 
 bool TfrmModule::ShowList(const QString &sql, const QVariantList &params) {
@@ -255,6 +332,7 @@ void TfrmModule::SetDefault() {
     x.first->setEnabled(!x.second);
   m_binder->setReadOnly(true);
   m_grid->setEnabled(true);
+  setLinesEditable(false);
   refreshCaptions();
   StateChanged();
   Q_EMIT stateChanged();
@@ -274,6 +352,7 @@ void TfrmModule::SetEdit() {
     m_binder->setReadOnly(f, true);
   // The list stays put while a record is edited.
   m_grid->setEnabled(false);
+  setLinesEditable(true);
   StateChanged();
   Q_EMIT stateChanged();
 }
@@ -312,6 +391,8 @@ void TfrmModule::btnNewClick() {
 }
 
 void TfrmModule::btnCopyClick() {
+  if (!m_def.copyAction)
+    return;
   if (checkDenied(m_def.codeCopy))
     return;
   if (m_cds->isEmpty())
@@ -361,8 +442,19 @@ void TfrmModule::btnDeleteClick() {
     return;
   if (!qyAsk(QStringLiteral("删除操作不可恢复，您确定要删除当前记录吗？")))
     return;
-  m_cds->deleteRecord();
-  applyOrRestore(QStringLiteral("删除失败，记录未被删除。"));
+  if (m_doc) {
+    // The record and its lines, in one transaction.
+    qyRunAction([&] {
+      try {
+        m_doc->deleteCurrent();
+      } catch (const TqyDbError &e) {
+        throw TqyDbError(QStringLiteral("删除失败，记录未被删除。\n") + e.text(), e.code());
+      }
+    });
+  } else {
+    m_cds->deleteRecord();
+    applyOrRestore(QStringLiteral("删除失败，记录未被删除。"));
+  }
   updateCounter();
 }
 
@@ -382,14 +474,19 @@ bool TfrmModule::btnSaveClick() {
   }
   if (!ValidateSave())
     return false;
+  commitGridEdits();
   m_cds->post();
   try {
     auto write = [&](const QString &code) {
-      if (!code.isEmpty() && !m_def.codeField.isEmpty()) {
-        m_cds->setValue(m_def.codeField, code);
-        m_cds->post();
+      if (m_doc) {
+        m_doc->save(m_def.codeField.isEmpty() ? QString() : code); // the record and its lines
+      } else {
+        if (!code.isEmpty() && !m_def.codeField.isEmpty()) {
+          m_cds->setValue(m_def.codeField, code);
+          m_cds->post();
+        }
+        m_cds->applyOrThrow();
       }
-      m_cds->applyOrThrow();
       SaveExtra();
     };
     if (m_numberOnSave && m_recNo) {
@@ -421,8 +518,11 @@ bool TfrmModule::btnSaveClick() {
 }
 
 void TfrmModule::btnCancelClick() {
+  commitGridEdits();
   m_cds->cancel();
   m_cds->cancelUpdates();
+  if (m_doc)
+    m_doc->cancelLines();
   m_mode = Browse;
   m_numberOnSave = false;
   SetDefault();
@@ -472,6 +572,8 @@ void TfrmModule::btnRefreshClick() {
   }
   if (!m_cds->refresh())
     qyError(m_cds->lastError());
+  else if (m_doc && !m_doc->reload(&err))
+    qyError(err);
   updateCounter();
 }
 
@@ -519,4 +621,141 @@ QString TfrmModule::tipText() const { return m_tips->text(); }
 
 void TfrmModule::updateCounter() {
   m_counter->setText(QStringLiteral("记录总数：%1 条").arg(m_cds->recordCount()));
+}
+
+// --- lines ---------------------------------------------------------------------
+
+void TfrmModule::buildLines() {
+  TqyDocumentDef dd;
+  dd.table = m_def.table;
+  dd.codeField = m_def.codeField;
+  dd.copyResets = m_def.documentCopyResets;
+  for (const TqyModuleLines &l : m_def.lines)
+    dd.details << l.detail;
+  m_doc = new TqyDocument(dd, m_cds, this);
+  for (const TqyModuleLines &l : m_def.lines) {
+    const QString name = l.detail.name;
+    LineArea a;
+    a.name = name;
+    a.area = new QWidget(m_right);
+    a.area->setObjectName(QStringLiteral("pnlLines"));
+    auto *v = new QVBoxLayout(a.area);
+    v->setContentsMargins(0, 2, 0, 0);
+    v->setSpacing(0);
+    auto *bar = new QToolBar(a.area);
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    auto *title = new QLabel(l.caption.isEmpty() ? name : l.caption, bar);
+    title->setStyleSheet(QStringLiteral("font-weight:bold; padding: 0 12px 0 4px"));
+    bar->addWidget(title);
+    auto addButton = [&](const char *objName, const QString &caption, QStyle::StandardPixmap icon,
+                         bool (TfrmModule::*fn)(const QString &)) {
+      auto *b = new QToolButton(bar);
+      b->setObjectName(QLatin1String(objName));
+      b->setText(caption);
+      b->setIcon(style()->standardIcon(icon));
+      b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+      b->setAutoRaise(true);
+      bar->addWidget(b);
+      connect(b, &QToolButton::clicked, this, [this, fn, name] { (this->*fn)(name); });
+      a.buttons << b;
+    };
+    addButton("btnAddLine", l.appendCaption, QStyle::SP_FileIcon, &TfrmModule::btnAddLineClick);
+    addButton("btnDeleteLine", l.deleteCaption, QStyle::SP_TrashIcon, &TfrmModule::btnDeleteLineClick);
+    if (!l.detail.orderField.isEmpty()) {
+      addButton("btnLineUp", QStringLiteral("上移"), QStyle::SP_ArrowUp, &TfrmModule::btnLineUpClick);
+      addButton("btnLineDown", QStringLiteral("下移"), QStyle::SP_ArrowDown, &TfrmModule::btnLineDownClick);
+    }
+    v->addWidget(bar);
+    a.grid = new TqyDBGrid(a.area);
+    a.grid->setObjectName(QStringLiteral("dbgrdLines"));
+    a.grid->setDataSet(m_doc->detail(name));
+    qyDrawDBGridEh(a.grid, l.gridID);
+    v->addWidget(a.grid, 1);
+    // Keys of the line grid while editing: Insert adds a line, Ctrl+Del deletes one.
+    auto *ins = new QShortcut(QKeySequence(Qt::Key_Insert), a.grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(ins, &QShortcut::activated, this, [this, name] {
+      if (isEditing())
+        btnAddLineClick(name);
+    });
+    auto *del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), a.grid, nullptr, nullptr,
+                              Qt::WidgetWithChildrenShortcut);
+    connect(del, &QShortcut::activated, this, [this, name] {
+      if (isEditing())
+        btnDeleteLineClick(name);
+    });
+    m_lineAreas << a;
+  }
+  m_right->setStretchFactor(0, 2);
+  m_right->setStretchFactor(1, 2);
+  for (int i = 2; i < m_right->count(); ++i)
+    m_right->setStretchFactor(i, 2);
+  m_right->setSizes({220, 300, 220});
+  m_doc->publish(this);
+}
+
+TqyDBGrid *TfrmModule::lineGrid(const QString &name) const {
+  for (const LineArea &a : m_lineAreas)
+    if (a.name == name)
+      return a.grid;
+  return nullptr;
+}
+
+QWidget *TfrmModule::lineArea(const QString &name) const {
+  for (const LineArea &a : m_lineAreas)
+    if (a.name == name)
+      return a.area;
+  return nullptr;
+}
+
+void TfrmModule::setLinesEditable(bool on) {
+  for (const LineArea &a : m_lineAreas) {
+    a.grid->setEditable(on);
+    for (QToolButton *b : a.buttons)
+      b->setEnabled(on);
+  }
+}
+
+void TfrmModule::commitGridEdits() {
+  for (const LineArea &a : m_lineAreas)
+    a.grid->commitEdit();
+}
+
+bool TfrmModule::btnAddLineClick(const QString &name) {
+  if (!m_doc || !isEditing())
+    return false;
+  commitGridEdits();
+  if (!m_doc->appendLine(name))
+    return false;
+  if (TqyDBGrid *g = lineGrid(name)) {
+    g->setFocus();
+    // The first editable column of the new line.
+    for (int c = 0; c < g->columns().size(); ++c)
+      if (!g->isColumnHidden(c) && g->column(c) && !g->column(c)->isReadOnly()) {
+        g->setCurrentIndex(g->gridModel()->index(g->dataSet()->recNo(), c));
+        break;
+      }
+  }
+  return true;
+}
+
+bool TfrmModule::btnDeleteLineClick(const QString &name) {
+  if (!m_doc || !isEditing())
+    return false;
+  commitGridEdits();
+  return m_doc->deleteLine(name);
+}
+
+bool TfrmModule::btnLineUpClick(const QString &name) {
+  if (!m_doc || !isEditing())
+    return false;
+  commitGridEdits();
+  return m_doc->moveLine(name, -1);
+}
+
+bool TfrmModule::btnLineDownClick(const QString &name) {
+  if (!m_doc || !isEditing())
+    return false;
+  commitGridEdits();
+  return m_doc->moveLine(name, 1);
 }

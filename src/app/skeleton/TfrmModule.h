@@ -9,6 +9,8 @@
 // statement, required fields and message, defaults, field locks) and adds its
 // pages and extra actions; everything else is here.
 
+#include "TqyDocument.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QStringList>
@@ -37,6 +39,29 @@ struct TqyModuleDictionary {
   QString permission; // checked with message before opening
 };
 
+// Lines of the module's records (a document): a detail of the document
+// model shown in a grid of its own with a line tool bar, under the detail
+// pages. The grid is editable and the line buttons enabled while a record is
+// edited.
+struct TqyModuleLines {
+  TqyDetailDef detail;  // detail.name is the data set name offered to report templates
+  int gridID = 0;
+  QString caption;      // title shown on the line tool bar ("申购明细")
+  QString appendCaption = QStringLiteral("新增行");
+  QString deleteCaption = QStringLiteral("删除行");
+};
+
+// One field of a form page: caption, field, kind of editor, the dictionary
+// of its pick list, and how many caption-field columns it spans.
+struct TqyFormField {
+  enum Kind { Text, Number, Date, Dictionary, Employee, Memo };
+  QString caption; // "申购部门："
+  QString field;   // "SlDept"
+  Kind kind = Text;
+  QString dictionary; // DicOther type of a Dictionary field ("部门资料")
+  int span = 1;
+};
+
 struct TqyModuleDef {
   QString className;  // "TfrmSend"
   QString title;      // "货物寄送管理": dictionary window captions
@@ -49,12 +74,20 @@ struct TqyModuleDef {
   int numberRule = 0;
   // Permission codes; empty means no check.
   QString codeNew, codeEdit, codeCopy, codeDelete, codeAudit, codeExport, codePrint;
-  // The window's list; `?` is bound to the operator's name.
+  // The window's list; `?` is bound to the operator's name. An operator
+  // granted `listAllCode` (checked silently) sees `listAllSql` instead.
   QString listSql;
+  QString listAllCode, listAllSql;
+  // Lines of the records, parents before their children (empty: records
+  // without lines). The lines are saved, cancelled and deleted with their
+  // record, in one transaction.
+  QList<TqyModuleLines> lines;
+  QStringList documentCopyResets; // header fields a whole-document copy leaves empty
   QStringList required;
   QString requiredMessage;
   QStringList locked; // stay read-only while editing (code, date, maker, auditor …)
   QStringList copyFields; // kept by 复制 over the new record's defaults
+  bool copyAction = true; // false: 复制 does nothing
   QString tipsType;
   QString exportTitle;
   QString reportDataSet; // name of the list offered to report templates
@@ -75,6 +108,11 @@ public:
   TqyBinder *binder() const { return m_binder; }
   TqyDBGrid *grid() const { return m_grid; }
   TqyRecNo *recNo() const { return m_recNo; }
+  // The document model of a module with lines (nullptr without).
+  TqyDocument *document() const { return m_doc; }
+  TqyDBGrid *lineGrid(const QString &name) const;
+  // The grid of lines with its tool bar (a module may place it elsewhere).
+  QWidget *lineArea(const QString &name) const;
   int mode() const { return m_mode; }
   bool numberOnSave() const { return m_numberOnSave; }
   bool isEditing() const { return m_mode != Browse; }
@@ -103,6 +141,11 @@ public:
   void btnCloseClick();
   // A dictionary of the side group (by its caption).
   void OpenDictionary(const QString &caption);
+  // Line tool bar of the lines `name` (enabled while editing).
+  bool btnAddLineClick(const QString &name);
+  bool btnDeleteLineClick(const QString &name);
+  bool btnLineUpClick(const QString &name);
+  bool btnLineDownClick(const QString &name);
 
   // State and captions, as the user sees them.
   QToolButton *button(const QString &name) const; // "btnNew" … "btnClose"
@@ -122,6 +165,9 @@ protected:
   QToolBar *toolBar() const { return m_toolBar; }
   // A widget bound to a field of the current record.
   void bind(QWidget *w, const QString &field);
+  // A page of bound fields, `perRow` caption-field pairs to a row, in the
+  // order given (the tab order follows it). Editors are named after their field.
+  QWidget *formPage(const QList<TqyFormField> &fields, int perRow = 4);
   // Adds a module button to the tool bar (after the standard ones); it is
   // enabled in the given state only.
   QToolButton *addAction(const QString &name, const QString &caption, bool editOnly, std::function<void()> fn);
@@ -146,6 +192,20 @@ private:
   bool requiredFilled() const;
   QString newCode(const QDate &date);
   bool applyOrRestore(const QString &what);
+  void buildLines();
+  void setLinesEditable(bool on);
+  void commitGridEdits();
+  QString listStatement(QVariantList *params) const;
+
+  struct LineArea {
+    QString name;
+    QWidget *area = nullptr;
+    TqyDBGrid *grid = nullptr;
+    QList<QToolButton *> buttons;
+  };
+  QList<LineArea> m_lineAreas;
+  TqyDocument *m_doc = nullptr;
+  QSplitter *m_right = nullptr;
 
   TqyModuleDef m_def;
   TqyDataSet *m_cds;

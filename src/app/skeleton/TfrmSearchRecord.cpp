@@ -212,6 +212,19 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   split->setStretchFactor(1, 1);
   // The criteria show whole at first; the result takes the rest.
   split->setSizes({form->sizeHint().height() + 4, 400});
+  if (!def.linesSql.isEmpty()) {
+    // The lines of the selected record follow the result.
+    m_lines = new TqyDataSet(def.linesDataSetName, this);
+    m_linesGrid = new TqyDBGrid(split);
+    m_linesGrid->setObjectName(QStringLiteral("dbgrdLines"));
+    m_linesGrid->setDataSet(m_lines);
+    qyDrawDBGridEh(m_linesGrid, def.linesGridID);
+    split->setStretchFactor(2, 1);
+    split->setSizes({form->sizeHint().height() + 4, 300, 200});
+    connect(m_result, &TqyDataSet::afterScroll, this, &TfrmSearchRecord::loadLines);
+    TqyDataSetRegistry::global().publishDetail(this, m_lines, def.linesLink,
+                                               TqyDataSetRegistry::sqlLoader(def.linesSql));
+  }
   lay->addWidget(split, 1);
   if (def.printIndex >= 0) {
     m_print = new TMPonChick(this, def.printIndex);
@@ -345,6 +358,17 @@ void TfrmSearchRecord::CompanyChanged(const QString &compField) {
     }
   });
   m_completing = false;
+}
+
+void TfrmSearchRecord::loadLines() {
+  if (!m_lines)
+    return;
+  const QVariant key = m_result->recNo() >= 0 ? m_result->value(m_def.linesKey) : QVariant();
+  // No record: the lines' fields without rows.
+  const bool ok = key.isNull() ? m_lines->open(m_def.linesSql, {QStringLiteral("\x01")})
+                               : m_lines->open(m_def.linesSql, {key});
+  if (!ok)
+    qyError(m_lines->lastError());
 }
 
 void TfrmSearchRecord::btnFirstClick() { m_result->first(); }

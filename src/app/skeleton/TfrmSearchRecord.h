@@ -49,6 +49,12 @@ struct TqySearchDef {
   QList<TqySearchCriterion> criteria;
   // Two address blocks whose company fields complete from partners (both empty: none).
   TqySearchBlock recipient, sender;
+  // Lines of the selected record, shown under the result (linesSql empty:
+  // none): `linesSql` has one `?` bound to the result's `linesKey`;
+  // `linesLink` is the lines' field that holds that value.
+  QString linesSql, linesKey, linesLink;
+  int linesGridID = 0;
+  QString linesDataSetName;
 };
 
 class TfrmSearchRecord : public QWidget {
@@ -89,6 +95,8 @@ public:
   QDateEdit *dateTo() const { return m_to; }
   TqyDataSet *result() const { return m_result; }
   TqyDBGrid *grid() const { return m_grid; }
+  TqyDataSet *lines() const { return m_lines; }       // nullptr without lines
+  TqyDBGrid *linesGrid() const { return m_linesGrid; }
   QToolButton *button(const QString &name) const { return m_buttons.value(name); }
   // The query as the window's fields and the operator's rights give it.
   Query currentQuery() const;
@@ -100,8 +108,11 @@ private:
   QString text(const QString &field) const;
   void setText(const QString &field, const QString &value);
   TqySearchDef m_def;
+  void loadLines();
   TqyDataSet *m_result;
   TqyDBGrid *m_grid;
+  TqyDataSet *m_lines = nullptr;
+  TqyDBGrid *m_linesGrid = nullptr;
   TMPonChick *m_print = nullptr;
   QMenu *m_printMenu = nullptr;
   QHash<QString, QLineEdit *> m_edits;
