@@ -411,9 +411,10 @@ bool TfrmAppSet::btnRepairClientClick() {
                                    "where ClientFlag=? and ClientCode %1 ? order by ClientCode")
                         .arg(like),
                     {flag, pattern});
+      // A missing value is compared as empty text (never bound as null).
+      auto text = [&](int i) { return q.value(i).isNull() ? QStringLiteral("") : q.value(i).toString(); };
       while (q.next())
-        rows.append({q.value(0).toString(),
-                     {q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString()}});
+        rows.append({q.value(0).toString(), {text(1), text(2), text(3), text(4)}});
     }
     // An empty field and a missing one count as the same.
     const QString twins = QStringLiteral("ClientFlag=? and coalesce(ClientName,'')=? and coalesce(ClientLegal,'')=? "

@@ -313,7 +313,7 @@ bool TfrmSqlMng::btnRunClick() {
         select = true;
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
-          fields << rec.fieldName(i);
+          fields << TqySchema::business().canonicalColumn(rec.fieldName(i));
         while (q.next()) {
           if (rows.size() == MaxResultRows) {
             more = true;
