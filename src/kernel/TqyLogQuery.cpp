@@ -31,11 +31,16 @@ QString TqyLogQuery::where(const TqyLogCriteria &c, QVariantList *params) {
     parts << QStringLiteral("LogDate<?");
     *params << QDateTime(c.to.addDays(1), QTime(0, 0));
   }
+  if (c.upToID > 0) {
+    parts << QStringLiteral("LogID<=?");
+    *params << c.upToID;
+  }
   return parts.join(QStringLiteral(" and "));
 }
 
 void TqyLogQuery::setCriteria(const TqyLogCriteria &c) {
   m_criteria = c;
+  m_fresh = true;
   m_total = m_firstRow = m_rows = 0;
   m_firstKey = m_lastKey = QVariant();
 }
@@ -66,6 +71,10 @@ QList<QVariantList> TqyLogQuery::read(const QString &sql, const QVariantList &pa
 }
 
 QList<QVariantList> TqyLogQuery::fetch(Page p) {
+  if (m_fresh) {
+    m_criteria.upToID = qyScalar(QStringLiteral("select max(LogID) from SysLog")).toInt();
+    m_fresh = false;
+  }
   QVariantList params;
   const QString cond = where(m_criteria, &params);
   m_total = qyScalar(QStringLiteral("select count(*) from SysLog where ") + cond, params).toInt();

@@ -17,6 +17,10 @@ struct TqyLogCriteria {
   QString operatorCode, operatorName, operatorDept, authorityCode; // equal when not empty
   // Dates from and to, both days included; a null date sets no bound.
   QDate from, to;
+  // Entries up to this LogID only (0: no bound). The first fetch after
+  // setCriteria sets it to the last entry, so that paging and export keep
+  // to what the query found.
+  int upToID = 0;
 };
 
 class TqyLogQuery {
@@ -50,6 +54,7 @@ private:
   QString select(const QString &extra, bool descending, int limit) const;
   QList<QVariantList> read(const QString &sql, const QVariantList &params) const;
   TqyLogCriteria m_criteria;
+  bool m_fresh = true;
   int m_pageSize = 1000;
   int m_total = 0, m_firstRow = 0, m_rows = 0;
   QVariant m_firstKey, m_lastKey;
