@@ -41,6 +41,7 @@ QString TqyLogQuery::where(const TqyLogCriteria &c, QVariantList *params) {
 void TqyLogQuery::setCriteria(const TqyLogCriteria &c) {
   m_criteria = c;
   m_fresh = true;
+  m_counted = false;
   m_total = m_firstRow = m_rows = 0;
   m_firstKey = m_lastKey = QVariant();
 }
@@ -74,16 +75,24 @@ QList<QVariantList> TqyLogQuery::fetch(Page p) {
   if (m_fresh) {
     m_criteria.upToID = qyScalar(QStringLiteral("select max(LogID) from SysLog")).toInt();
     m_fresh = false;
+    p = First;
   }
   QVariantList params;
   const QString cond = where(m_criteria, &params);
-  m_total = qyScalar(QStringLiteral("select count(*) from SysLog where ") + cond, params).toInt();
+  // Entries after the query are outside its bound, so the count changes only
+  // by deletes: it is taken again when the user starts over or deleted one.
+  if (p == First || p == Again || !m_counted) {
+    m_total = qyScalar(QStringLiteral("select count(*) from SysLog where ") + cond, params).toInt();
+    m_counted = true;
+  }
   QList<QVariantList> rows;
   auto after = [&](const QString &op, const QVariant &key, bool descending) {
     QVariantList ps = params;
     ps << key;
     return read(select(QStringLiteral(" and SysLog.LogID") + op + QStringLiteral("?"), descending, m_pageSize), ps);
   };
+  // The page's place among the matching entries follows from the move.
+  int firstRow = 1;
   switch (p) {
   case First:
     rows = read(select(QString(), false, m_pageSize), params);
@@ -92,21 +101,25 @@ QList<QVariantList> TqyLogQuery::fetch(Page p) {
     rows = m_lastKey.isValid() ? after(QStringLiteral(">"), m_lastKey, false) : QList<QVariantList>();
     if (rows.isEmpty())
       return fetch(Last);
+    firstRow = m_firstRow + m_rows;
     break;
   case Prior:
     rows = m_firstKey.isValid() ? after(QStringLiteral("<"), m_firstKey, true) : QList<QVariantList>();
     if (rows.isEmpty())
       return fetch(First);
     std::reverse(rows.begin(), rows.end());
+    firstRow = m_firstRow - int(rows.size());
     break;
   case Last:
     rows = read(select(QString(), true, m_pageSize), params);
     std::reverse(rows.begin(), rows.end());
+    firstRow = m_total - int(rows.size()) + 1;
     break;
   case Again:
     rows = m_firstKey.isValid() ? after(QStringLiteral(">="), m_firstKey, false) : QList<QVariantList>();
     if (rows.isEmpty())
       return fetch(Last);
+    firstRow = m_firstRow;
     break;
   }
   m_rows = int(rows.size());
@@ -117,11 +130,7 @@ QList<QVariantList> TqyLogQuery::fetch(Page p) {
   }
   m_firstKey = rows.first().value(0);
   m_lastKey = rows.last().value(0);
-  // The page's place among all matching entries.
-  QVariantList ps = params;
-  ps << m_firstKey;
-  m_firstRow =
-      qyScalar(QStringLiteral("select count(*) from SysLog where ") + cond + QStringLiteral(" and LogID<?"), ps).toInt() + 1;
+  m_firstRow = qBound(1, firstRow, qMax(1, m_total - m_rows + 1));
   return rows;
 }
 

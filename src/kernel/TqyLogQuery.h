@@ -54,7 +54,7 @@ private:
   QString select(const QString &extra, bool descending, int limit) const;
   QList<QVariantList> read(const QString &sql, const QVariantList &params) const;
   TqyLogCriteria m_criteria;
-  bool m_fresh = true;
+  bool m_fresh = true, m_counted = false;
   int m_pageSize = 1000;
   int m_total = 0, m_firstRow = 0, m_rows = 0;
   QVariant m_firstKey, m_lastKey;

@@ -140,6 +140,7 @@ private Q_SLOTS:
     // An older database: no TStatement, no DicClearData, no SysLog.LogODept.
     QVERIFY(exec("drop table TStatement"));
     QVERIFY(exec("drop table DicClearData"));
+    QVERIFY(exec("drop index ix_syslog_logodept"));
     QVERIFY(exec("alter table SysLog drop column LogODept"));
     QSqlDatabase conn = TfrmDM::connection();
     QCOMPARE(qySchemaMissing(conn, TqySchema::business()),
@@ -170,6 +171,7 @@ private Q_SLOTS:
     TqyScriptedDialogs dialogs;
     // A column is missing early in the schema; a later table cannot be made
     // because a view holds its name.
+    QVERIFY(exec("drop index ix_syslog_logodept"));
     QVERIFY(exec("alter table SysLog drop column LogODept"));
     QVERIFY(exec("drop table TLabel"));
     QVERIFY(exec("create view TLabel as select 1 as x"));
