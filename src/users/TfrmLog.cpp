@@ -172,6 +172,8 @@ TfrmLog::TfrmLog(QWidget *parent) : QDialog(parent) {
   connect(btnNext, &QToolButton::clicked, this, &TfrmLog::btnNextClick);
   connect(btnLast, &QToolButton::clicked, this, &TfrmLog::btnLastClick);
   connect(btnPick, &QToolButton::clicked, this, &TfrmLog::btnPickClick);
+  // A code typed by hand is no longer the picked permission.
+  connect(edtACode, &QLineEdit::textEdited, edtAName, &QLineEdit::clear);
   connect(picker, &QDialog::accepted, this, &TfrmLog::pickerAccepted);
   for (QToolButton *b : {btnFirst, btnPrior, btnNext, btnLast})
     b->setEnabled(false);

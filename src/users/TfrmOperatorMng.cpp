@@ -127,7 +127,6 @@ TqyOperatorPage::TqyOperatorPage(Kind kind, QWidget *parent) : QWidget(parent), 
     edtPassWord = qyPasswordEdit(fields);
     edtPassWord->setMinimumWidth(0);
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
-    edtPassWord->setPlaceholderText(QStringLiteral("不修改密码时请留空"));
     place(QStringLiteral("密码："), edtPassWord, 0, QString());
     edtTel = new QLineEdit(fields);
     place(QStringLiteral("电话："), edtTel, 1, QStringLiteral("OperatorTel"));
@@ -166,8 +165,9 @@ TqyOperatorPage::TqyOperatorPage(Kind kind, QWidget *parent) : QWidget(parent), 
   mniNone = m_treeMenu->addAction(QStringLiteral("全否"), this, [this] { tvAuthority->setAll(false); });
   split->addWidget(left);
   split->addWidget(right);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
+  split->setSizes({560, 480});
   main->addWidget(split, 1);
 
   if (cbbDept)
@@ -257,8 +257,10 @@ void TqyOperatorPage::SetDefault() {
   btnSave->setEnabled(false);
   btnCancel->setEnabled(false);
   m_binder->setReadOnly(true);
-  if (edtPassWord)
+  if (edtPassWord) {
     edtPassWord->setReadOnly(true);
+    edtPassWord->setPlaceholderText(QStringLiteral("（已保存的密码不显示）"));
+  }
   tvAuthority->setEditable(false);
   mniAll->setVisible(false);
   mniNone->setVisible(false);
@@ -280,8 +282,10 @@ void TqyOperatorPage::SetEdit(bool newRow) {
   // given once.
   m_binder->setReadOnly(QStringLiteral("OperatorCode"), !newRow);
   m_binder->setReadOnly(QStringLiteral("OperatorName"), !newRow);
-  if (edtPassWord)
+  if (edtPassWord) {
     edtPassWord->setReadOnly(false);
+    edtPassWord->setPlaceholderText(newRow ? QStringLiteral("登录密码，可以为空") : QStringLiteral("不修改密码时请留空"));
+  }
   tvAuthority->setEditable(true);
   mniAll->setVisible(true);
   mniNone->setVisible(true);

@@ -87,10 +87,12 @@ private Q_SLOTS:
       QString error;
       QVERIFY2(qyVerifyDatabaseFile(backup, &error), qPrintable(error));
     }
-    // The backup is offered for restore, and a second one in the same second
-    // replaces it.
+    // The backup is offered for restore; the time moves on for the next one,
+    // and a backup given the same time replaces it.
     QCOMPARE(w.lstFiles->count(), 1);
     QCOMPARE(w.selectedFile(), backup);
+    QVERIFY(w.dtpTime->dateTime() > QDateTime(QDate(2024, 1, 31), QTime(15, 30, 0)));
+    w.dtpTime->setDateTime(QDateTime(QDate(2024, 1, 31), QTime(15, 30, 0)));
     mark("备份后");
     QVERIFY(w.btnBackupClick());
     QCOMPARE(w.lstFiles->count(), 1);

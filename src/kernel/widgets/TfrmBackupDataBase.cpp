@@ -69,9 +69,14 @@ TfrmBackupDataBase::TfrmBackupDataBase(QWidget *parent) : QDialog(parent) {
   g->addWidget(tvFolders, 2, 0, 4, 1);
 
   g->addWidget(new QLabel(m_server ? QStringLiteral("备份文件：") : QStringLiteral("数据库文件及备份："), page), 0, 1);
+  lblFolder = new QLabel(page);
+  lblFolder->setObjectName(QStringLiteral("lblFolder"));
+  lblFolder->setStyleSheet(QStringLiteral("color: #1F4E79;"));
+  lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  g->addWidget(lblFolder, 1, 1);
   lstFiles = new QListWidget(page);
   lstFiles->setObjectName(QStringLiteral("lstFiles"));
-  g->addWidget(lstFiles, 1, 1, 2, 1);
+  g->addWidget(lstFiles, 2, 1);
   auto *time = new QHBoxLayout;
   time->addWidget(new QLabel(QStringLiteral("备份时间："), page));
   dtpTime = new QDateTimeEdit(page);
@@ -111,6 +116,11 @@ TfrmBackupDataBase::TfrmBackupDataBase(QWidget *parent) : QDialog(parent) {
   }
 
   connect(cbbDrive, &QComboBox::currentIndexChanged, this, &TfrmBackupDataBase::cbbDriveChange);
+  // Folders are read in the background: show the chosen one once it is there.
+  connect(m_fs, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+    if (m_folder.startsWith(loaded))
+      showFolderInTree();
+  });
   connect(tvFolders, &QTreeView::clicked, this,
           [this](const QModelIndex &i) { setFolder(m_fs->filePath(i)); });
   connect(btnBackup, &QPushButton::clicked, this, &TfrmBackupDataBase::btnBackupClick);
@@ -151,10 +161,19 @@ void TfrmBackupDataBase::setFolder(const QString &path) {
     cbbDrive->setCurrentIndex(i);
   }
   tvFolders->setRootIndex(m_fs->index(root));
-  const QModelIndex here = m_fs->index(m_folder);
-  tvFolders->setCurrentIndex(here);
-  tvFolders->scrollTo(here);
+  showFolderInTree();
+  lblFolder->setText(QStringLiteral("文件夹：") + QDir::toNativeSeparators(m_folder));
+  lblFolder->setToolTip(m_folder);
   refreshFiles();
+}
+
+void TfrmBackupDataBase::showFolderInTree() {
+  // Each folder on the way is opened; its sub-folders arrive later.
+  const QModelIndex here = m_fs->index(m_folder);
+  for (QModelIndex i = here.parent(); i.isValid(); i = i.parent())
+    tvFolders->expand(i);
+  tvFolders->setCurrentIndex(here);
+  tvFolders->scrollTo(here, QAbstractItemView::PositionAtCenter);
 }
 
 QStringList TfrmBackupDataBase::patterns() const {
@@ -209,6 +228,11 @@ bool TfrmBackupDataBase::btnBackupClick() {
   }
   refreshFiles();
   selectFile(QFileInfo(target).fileName());
+  // The next backup gets a name of its own unless the user sets the time.
+  QDateTime next = QDateTime::currentDateTime();
+  if (next.toString(QStringLiteral("yyyyMMddHHmmss")) == dtpTime->dateTime().toString(QStringLiteral("yyyyMMddHHmmss")))
+    next = next.addSecs(1);
+  dtpTime->setDateTime(next);
   qyInfo(QStringLiteral("备份成功！文件备份在") + target + QStringLiteral("\n备份文件已通过完整性检查。"));
   return true;
 }

@@ -28,6 +28,7 @@ public:
   QListWidget *lstFiles;
   QDateTimeEdit *dtpTime;
   QLabel *lblNote;
+  QLabel *lblFolder; // the folder whose files are listed
   QPushButton *btnBackup, *btnRestore, *btnExit;
 
   // The folder whose files are listed and where backups go.
@@ -51,6 +52,7 @@ protected:
 
 private:
   void cbbDriveChange();
+  void showFolderInTree();
   QStringList patterns() const;
   QFileSystemModel *m_fs;
   QString m_folder;

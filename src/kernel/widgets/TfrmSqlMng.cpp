@@ -113,9 +113,9 @@ TfrmSqlMng::TfrmSqlMng(QWidget *parent) : QWidget(parent) {
   dbgTables->setDataSet(cdsTables);
   qyDrawDBGridEh(dbgTables, -1);
   dbgTables->setRowSelect(true);
-  dbgTables->addColumn(QStringLiteral("ShowText"), QStringLiteral("表名"), 110);
-  dbgTables->addColumn(QStringLiteral("FormName"), QStringLiteral("窗体名"), 110);
-  dbgTables->addColumn(QStringLiteral("TableName"), QStringLiteral("表格名"), 110);
+  dbgTables->addColumn(QStringLiteral("ShowText"), QStringLiteral("表名"), 100);
+  dbgTables->addColumn(QStringLiteral("FormName"), QStringLiteral("窗体名"), 90);
+  dbgTables->addColumn(QStringLiteral("TableName"), QStringLiteral("表格名"), 90);
   left->addWidget(captioned(QStringLiteral("【表格明细表】"), dbgTables, left));
   dbgFields = new TqyDBGrid;
   dbgFields->setObjectName(QStringLiteral("dbgFields"));
@@ -140,10 +140,10 @@ TfrmSqlMng::TfrmSqlMng(QWidget *parent) : QWidget(parent) {
     auto *b = new QPushButton(QString::fromUtf8(kw.caption), keys);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus); // the cursor stays in the statement
-    b->setMinimumWidth(42);
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 14);
     const QString text = QString::fromUtf8(kw.text);
     connect(b, &QPushButton::clicked, this, [this, text] { insertText(text); });
-    kg->addWidget(b, k / 8, k % 8);
+    kg->addWidget(b, k / 7, k % 7);
     keywordButtons << b;
     ++k;
   }
@@ -156,6 +156,7 @@ TfrmSqlMng::TfrmSqlMng(QWidget *parent) : QWidget(parent) {
   lblResult->setObjectName(QStringLiteral("lblResult"));
   middle->addWidget(captioned(QStringLiteral("【执行结果】"), dbgResult, middle, lblResult));
   middle->setStretchFactor(1, 1);
+  middle->setSizes({300, 350});
 
   // Right: the reference statements.
   auto *right = new QSplitter(Qt::Vertical, split);
@@ -191,7 +192,7 @@ TfrmSqlMng::TfrmSqlMng(QWidget *parent) : QWidget(parent) {
   split->addWidget(middle);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
-  split->setSizes({300, 620, 340});
+  split->setSizes({310, 560, 330});
   main->addWidget(split, 1);
 
   connect(cdsTables, &TqyDataSet::afterScroll, this, &TfrmSqlMng::cdsTablesAfterScroll);
