@@ -6,7 +6,6 @@
 //
 // Runs on the engine of BREVIO_TEST_ENGINE (sqlite or postgres), on a fresh
 // database (see tools/run-bench).
-#include "qyBenchTiming.h"
 #include "TDicGrid.h"
 #include "TfrmLog.h"
 #include "TqyDataSet.h"
@@ -14,6 +13,7 @@
 #include "TqyQuery.h"
 #include "TqyTestDb.h"
 #include "TqyTransaction.h"
+#include "qyBenchTiming.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,10 +33,10 @@ bool store(bool server) {
   TqyTransaction tx;
   if (!tx.begin())
     return false;
-  const QString columns = QStringLiteral(
-      "lpad_code, '操作员' || (i % 20 + 1), "
-      "case i % 4 when 0 then '销售部' when 1 then '财务部' when 2 then '行政部' else '采购部' end, "
-      "case when i % 1000 = 0 then 'S01M05E03' else 'S01M0' || (i % 9 + 1) end");
+  const QString columns =
+      QStringLiteral("lpad_code, '操作员' || (i % 20 + 1), "
+                     "case i % 4 when 0 then '销售部' when 1 then '财务部' when 2 then '行政部' else '采购部' end, "
+                     "case when i % 1000 = 0 then 'S01M05E03' else 'S01M0' || (i % 9 + 1) end");
   QString sql;
   if (server)
     sql = QStringLiteral("insert into SysLog (LogDate, LogOCode, LogOName, LogODept, LogACode) "
@@ -112,8 +112,8 @@ int main(int argc, char **argv) {
   std::printf("log viewer on %s: %d entries, %d a page; filled in %.1f s\n", qPrintable(db.engine()),
               qyScalar(QStringLiteral("select count(*) from SysLog")).toInt(), GetPacketRec(TfrmLog::GridID),
               fill.elapsed() / 1000.0);
-  std::printf("%-38s %8s %9s %10s %9s %9s  %s\n", "criteria, page", "matching", "window ms", "raw page ms",
-              "count ms", "total ms", "same rows");
+  std::printf("%-38s %8s %9s %10s %9s %9s  %s\n", "criteria, page", "matching", "window ms", "raw page ms", "count ms",
+              "total ms", "same rows");
 
   TfrmLog w;
   w.FormShow();

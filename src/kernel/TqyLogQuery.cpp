@@ -5,8 +5,8 @@
 #include <algorithm>
 
 QStringList TqyLogQuery::fields() {
-  return {QStringLiteral("LogID"),    QStringLiteral("LogDate"),  QStringLiteral("LogOCode"),
-          QStringLiteral("LogOName"), QStringLiteral("LogODept"), QStringLiteral("LogACode"),
+  return {QStringLiteral("LogID"),        QStringLiteral("LogDate"),  QStringLiteral("LogOCode"),
+          QStringLiteral("LogOName"),     QStringLiteral("LogODept"), QStringLiteral("LogACode"),
           QStringLiteral("AuthorityName")};
 }
 

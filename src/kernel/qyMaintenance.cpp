@@ -70,8 +70,8 @@ QString freeName(const QString &path) {
 
 QString tempBeside(const QString &path) {
   const QFileInfo fi(path);
-  return fi.absoluteDir().filePath(QStringLiteral(".%1.%2.partial")
-                                       .arg(fi.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+  return fi.absoluteDir().filePath(
+      QStringLiteral(".%1.%2.partial").arg(fi.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
 // Renames `from` over `to`, replacing `to` at once.
@@ -79,6 +79,18 @@ bool replaceFile(const QString &from, const QString &to, QString *error) {
   if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
     return true;
   return fail(error, QStringLiteral("无法写入文件：%1").arg(to));
+}
+
+// Makes `target` from a copy beside it: `write` writes the copy, `check`
+// accepts it, and only then does it take the target's name. On any failure
+// the copy goes and the target is as it was.
+using FileStep = std::function<bool(const QString &path, QString *error)>;
+bool writeChecked(const QString &target, const FileStep &write, const FileStep &check, QString *error) {
+  const QString tmp = tempBeside(target);
+  if (write(tmp, error) && check(tmp, error) && replaceFile(tmp, target, error))
+    return true;
+  QFile::remove(tmp);
+  return false;
 }
 
 bool folderWritable(const QString &folder, QString *error) {
@@ -158,8 +170,7 @@ bool serverLogin(const TfrmDM *dm, ServerLogin *s, QString *error) {
 // Runs a PostgreSQL client program; the password goes through the
 // environment, never on the command line. Lock waits are bounded so that a
 // desk that keeps a table busy gives an error instead of a hang.
-bool runClient(const QString &program, const QStringList &args, const ServerLogin &s, QString *output,
-               QString *error) {
+bool runClient(const QString &program, const QStringList &args, const ServerLogin &s, QString *output, QString *error) {
   if (program.isEmpty())
     return fail(error, QStringLiteral("本机没有安装 PostgreSQL 客户端程序（pg_dump/pg_restore）。"));
   QProcess p;
@@ -191,8 +202,8 @@ bool runClient(const QString &program, const QStringList &args, const ServerLogi
 }
 
 QStringList connectionArgs(const ServerLogin &s) {
-  return {QStringLiteral("-h"), s.host, QStringLiteral("-p"), QString::number(s.port), QStringLiteral("-U"), s.user,
-          QStringLiteral("--no-password")};
+  return {QStringLiteral("-h"), s.host, QStringLiteral("-p"),           QString::number(s.port),
+          QStringLiteral("-U"), s.user, QStringLiteral("--no-password")};
 }
 
 bool dumpServer(const ServerLogin &s, const QString &target, QString *error) {
@@ -272,12 +283,10 @@ bool qyBackupLocal(const TfrmDM *dm, const QString &target, QString *error) {
     return false;
   if (QFileInfo(target).isDir())
     return fail(error, QStringLiteral("同名的文件夹已经存在：%1").arg(target));
-  const QString tmp = tempBeside(target);
   QString err;
-  if (!vacuumInto(live, tmp, &err) || !qyVerifyDatabaseFile(tmp, &err) || !replaceFile(tmp, target, &err)) {
-    QFile::remove(tmp);
+  if (!writeChecked(
+          target, [&](const QString &tmp, QString *e) { return vacuumInto(live, tmp, e); }, qyVerifyDatabaseFile, &err))
     return fail(error, QStringLiteral("备份失败：%1").arg(err));
-  }
   // The copy holds password hashes: only the owner reads it.
   QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
   return true;
@@ -329,12 +338,10 @@ bool qyCompactLocal(TfrmDM *dm, QString *error) {
     return false;
   if (!closeLive(dm, live, error))
     return false;
-  const QString tmp = tempBeside(live);
   QString err;
-  if (!vacuumInto(live, tmp, &err) || !qyVerifyDatabaseFile(tmp, &err) || !replaceFile(tmp, live, &err)) {
-    QFile::remove(tmp);
+  if (!writeChecked(
+          live, [&](const QString &tmp, QString *e) { return vacuumInto(live, tmp, e); }, qyVerifyDatabaseFile, &err))
     return reopenAfter(dm, live, error, err);
-  }
   for (const char *suffix : {"-wal", "-shm"})
     QFile::remove(live + QLatin1String(suffix));
   QFile::setPermissions(live, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
@@ -352,12 +359,11 @@ bool qyBackupServer(const TfrmDM *dm, const QString &target, QString *error) {
     return false;
   if (!folderWritable(QFileInfo(target).absolutePath(), error))
     return false;
-  const QString tmp = tempBeside(target);
   QString err;
-  if (!dumpServer(s, tmp, &err) || !verifyDump(s, tmp, &err) || !replaceFile(tmp, target, &err)) {
-    QFile::remove(tmp);
+  if (!writeChecked(
+          target, [&](const QString &tmp, QString *e) { return dumpServer(s, tmp, e); },
+          [&](const QString &tmp, QString *e) { return verifyDump(s, tmp, e); }, &err))
     return fail(error, QStringLiteral("备份失败：%1").arg(err));
-  }
   QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
   return true;
 }
@@ -371,8 +377,8 @@ bool qyRestoreServer(TfrmDM *dm, const QString &source, QString *kept, QString *
     return fail(error, QStringLiteral("所选文件不能用于恢复：%1").arg(err));
   // What is replaced is kept first, beside the source.
   const QFileInfo src(source);
-  const QString keep = freeName(src.absoluteDir().filePath(s.database + QLatin1Char('-') + nowStamp() +
-                                                           QStringLiteral("-恢复前.dump")));
+  const QString keep =
+      freeName(src.absoluteDir().filePath(s.database + QLatin1Char('-') + nowStamp() + QStringLiteral("-恢复前.dump")));
   if (!folderWritable(src.absolutePath(), error))
     return false;
   if (!dumpServer(s, keep, &err) || !verifyDump(s, keep, &err)) {

@@ -71,9 +71,9 @@ bool qyRestoreServer(TfrmDM *dm, const QString &source, QString *kept, QString *
 
 struct TqyClearAction {
   int id = 0;
-  QString caption; // CdAction
+  QString caption;     // CdAction
   bool ticked = false; // CdF_Flag
-  QString sql;     // CdSQL, run as configured
+  QString sql;         // CdSQL, run as configured
 };
 
 // The rows of DicClearData in their order. Throws TqyDbError.

@@ -36,11 +36,18 @@ QString addColumnSql(const TqyDialect &d, const TqyTable &t, const TqyColumn &c)
   if (c.notNull) {
     switch (c.type) {
     case TqyFieldType::Int:
-    case TqyFieldType::Real: sql += QStringLiteral(" not null default 0"); break;
-    case TqyFieldType::Bool: sql += QStringLiteral(" not null default ") + d.boolLiteral(false); break;
+    case TqyFieldType::Real:
+      sql += QStringLiteral(" not null default 0");
+      break;
+    case TqyFieldType::Bool:
+      sql += QStringLiteral(" not null default ") + d.boolLiteral(false);
+      break;
     case TqyFieldType::Text:
-    case TqyFieldType::Memo: sql += QStringLiteral(" not null default ''"); break;
-    default: break;
+    case TqyFieldType::Memo:
+      sql += QStringLiteral(" not null default ''");
+      break;
+    default:
+      break;
     }
   }
   return sql;
@@ -202,7 +209,8 @@ void insertRows(const TqyTable &t, const QList<QVariantList> &rows, bool withAut
       idx << i;
     }
   const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                          .arg(t.name, cols.join(QLatin1Char(',')), QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                          .arg(t.name, cols.join(QLatin1Char(',')),
+                               QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
   const TqyDialect &d = TqyDialect::forDatabase(TfrmDM::connection());
   QSqlQuery q(TfrmDM::connection());
   if (!q.prepare(sql))

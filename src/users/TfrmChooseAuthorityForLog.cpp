@@ -53,7 +53,8 @@ bool TfrmChooseAuthorityForLog::btnOKClick() {
   bool found = false;
   if (!qyRunAction([&] {
         TqyQuery q;
-        q.execOrThrow(QStringLiteral("select AuthorityCode, AuthorityName from DicAuthority where AuthorityID=?"), {id});
+        q.execOrThrow(QStringLiteral("select AuthorityCode, AuthorityName from DicAuthority where AuthorityID=?"),
+                      {id});
         if (q.next()) {
           found = true;
           chosenCode = q.value(0).toString();

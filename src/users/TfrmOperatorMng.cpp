@@ -218,8 +218,9 @@ void TqyOperatorPage::fillRoles() {
 QString TqyOperatorPage::grantsSnapshot(const QString &code) const {
   QStringList parts;
   TqyQuery q;
-  q.execOrThrow(QStringLiteral("select AuthorityID, Authoritied from DicAuthoritys where UserCode=? order by AuthorityID"),
-                {code});
+  q.execOrThrow(
+      QStringLiteral("select AuthorityID, Authoritied from DicAuthoritys where UserCode=? order by AuthorityID"),
+      {code});
   while (q.next())
     parts << q.value(0).toString() + QLatin1Char('=') + QString::number(q.value(1).toInt());
   return parts.join(QLatin1Char(';'));
@@ -284,7 +285,8 @@ void TqyOperatorPage::SetEdit(bool newRow) {
   m_binder->setReadOnly(QStringLiteral("OperatorName"), !newRow);
   if (edtPassWord) {
     edtPassWord->setReadOnly(false);
-    edtPassWord->setPlaceholderText(newRow ? QStringLiteral("登录密码，可以为空") : QStringLiteral("不修改密码时请留空"));
+    edtPassWord->setPlaceholderText(newRow ? QStringLiteral("登录密码，可以为空")
+                                           : QStringLiteral("不修改密码时请留空"));
   }
   tvAuthority->setEditable(true);
   mniAll->setVisible(true);
@@ -351,7 +353,8 @@ void TqyOperatorPage::saveGrants(const QString &code) {
     q.execOrThrow(QStringLiteral("select AuthorityID, AuthorityCode, AuthorityName, AuthorityRemark from DicAuthority "
                                  "order by AuthorityID"));
     while (q.next())
-      rows.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+      rows.append(
+          {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
   }
   const QHash<QString, int> states = tvAuthority->states();
   TqyQuery del;
@@ -405,7 +408,8 @@ bool TqyOperatorPage::btnSaveClick() {
       // Another administrator's save of the same row waits for this one
       // (and the other way round); then the grants read must still be there.
       TqyQuery touch;
-      touch.execOrThrow(QStringLiteral("update DicOperator set OperatorCode=OperatorCode where OperatorCode=?"), {code});
+      touch.execOrThrow(QStringLiteral("update DicOperator set OperatorCode=OperatorCode where OperatorCode=?"),
+                        {code});
       if (touch.numRowsAffected() == 0 || grantsSnapshot(code) != m_snapshot)
         throw TqyDbError(TqyDataSet::conflictText());
     }
@@ -445,7 +449,8 @@ bool TqyOperatorPage::btnDeleteClick() {
           } else {
             refused = qyOperatorInUse(name);
           }
-        } else if (qyScalar(QStringLiteral("select count(*) from DicOperator where OperatorRole=?"), {name}).toInt() > 0) {
+        } else if (qyScalar(QStringLiteral("select count(*) from DicOperator where OperatorRole=?"), {name}).toInt() >
+                   0) {
           qyInfo(QStringLiteral("该角色已经被使用，不能删除！"));
           refused = true;
         }

@@ -75,7 +75,7 @@ private:
   void SetEdit(bool newRow);
   void showTreeMenu(const QPoint &pos);
   void fillRoles();
-  void saveGrants(const QString &code); // throws TqyDbError
+  void saveGrants(const QString &code);              // throws TqyDbError
   QString grantsSnapshot(const QString &code) const; // throws
   Kind m_kind;
   TqyBinder *m_binder;

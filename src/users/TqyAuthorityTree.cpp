@@ -38,7 +38,8 @@ void TqyAuthorityTree::build() {
   q.execOrThrow(QStringLiteral("select AuthorityID, AuthorityCode, AuthorityName, AuthorityRemark from DicAuthority "
                                "order by AuthorityID"));
   while (q.next())
-    nodes.append({q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    nodes.append(
+        {q.value(0).toString().trimmed(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
   clear();
   m_items.clear();
   m_nodes = nodes;
@@ -89,9 +90,12 @@ int TqyAuthorityTree::state(const QString &authorityID) const {
   if (!i)
     return 1;
   switch (i->checkState(0)) {
-  case Qt::Checked: return 2;
-  case Qt::PartiallyChecked: return 3;
-  default: return 1;
+  case Qt::Checked:
+    return 2;
+  case Qt::PartiallyChecked:
+    return 3;
+  default:
+    return 1;
   }
 }
 

@@ -202,7 +202,8 @@ private Q_SLOTS:
                          "ConfigDate,ConfigRemark";
     QCOMPARE(rowsOf("SysConfig", cols, "ConfigCode"), [&] {
       QStringList t = templateRowsOf("SysConfig", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-      std::sort(t.begin(), t.end(), [](const QString &a, const QString &b) { return a.section('|', 2, 2) < b.section('|', 2, 2); });
+      std::sort(t.begin(), t.end(),
+                [](const QString &a, const QString &b) { return a.section('|', 2, 2) < b.section('|', 2, 2); });
       return t;
     }());
   }
@@ -274,11 +275,11 @@ private Q_SLOTS:
     };
     const C clients[] = {
         {"客户", "LS-OLD-001", "甲公司", "张三", "020-1", "020-2"},
-        {"客户", "LS-OLD-002", "甲公司", "张三", "020-1", "020-2"},  // twin of 001
-        {"客户", "LS-OLD-003", "甲公司", "张三", "020-1", "020-9"},  // another fax
-        {"客户", "LS-OLD-004", "乙公司", "李四", "021-1", nullptr},  // no fax
-        {"客户", "LS-OLD-005", "乙公司", "李四", "021-1", ""},       // empty fax: twin of 004
-        {"客户", "C-1", "丙公司", "王五", "022", "022"},             // not imported
+        {"客户", "LS-OLD-002", "甲公司", "张三", "020-1", "020-2"}, // twin of 001
+        {"客户", "LS-OLD-003", "甲公司", "张三", "020-1", "020-9"}, // another fax
+        {"客户", "LS-OLD-004", "乙公司", "李四", "021-1", nullptr}, // no fax
+        {"客户", "LS-OLD-005", "乙公司", "李四", "021-1", ""},      // empty fax: twin of 004
+        {"客户", "C-1", "丙公司", "王五", "022", "022"},            // not imported
         {"客户", "C-2", "丙公司", "王五", "022", "022"},
         {"供应商", "LS-OLD-006", "甲公司", "张三", "020-1", "020-2"}, // a supplier
     };

@@ -126,8 +126,10 @@ private Q_SLOTS:
   void backupRefusals_data() {
     QTest::addColumn<QString>("target"); // "live": the database file itself
     QTest::addColumn<QString>("message");
-    QTest::newRow("onto the live file") << "live" << "不能备份到正在使用的数据库文件上";
-    QTest::newRow("missing folder") << "/nonexistent-brevio-folder/x.db-1" << "文件夹不存在";
+    QTest::newRow("onto the live file") << "live"
+                                        << "不能备份到正在使用的数据库文件上";
+    QTest::newRow("missing folder") << "/nonexistent-brevio-folder/x.db-1"
+                                    << "文件夹不存在";
   }
   void backupRefusals() {
     if (db->isPostgres())
@@ -147,11 +149,16 @@ private Q_SLOTS:
   void restoreRefusals_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("nothing selected") << "none" << "请先在文件列表中选择用来恢复的数据库文件。";
-    QTest::newRow("not a database") << "text" << "不是数据库文件";
-    QTest::newRow("damaged database") << "damaged" << "文件已损坏";
-    QTest::newRow("another program's database") << "foreign" << "缺少数据表 DicOperator";
-    QTest::newRow("the live database") << "live" << "就是正在使用的数据库";
+    QTest::newRow("nothing selected") << "none"
+                                      << "请先在文件列表中选择用来恢复的数据库文件。";
+    QTest::newRow("not a database") << "text"
+                                    << "不是数据库文件";
+    QTest::newRow("damaged database") << "damaged"
+                                      << "文件已损坏";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "缺少数据表 DicOperator";
+    QTest::newRow("the live database") << "live"
+                                       << "就是正在使用的数据库";
   }
   void restoreRefusals() {
     QFETCH(QString, kind);
@@ -327,8 +334,9 @@ private Q_SLOTS:
     w.setTicked("清除用车登记记录", false);
     dialogs.answer(TqyDialogs::AnswerOk);
     QVERIFY(w.btnClearClick());
-    QCOMPARE(dialogs.texts(), QStringList({"程序将清空您选定的数据，您确定需要继续吗？", "已经清除货物寄送记录",
-                                           "已经清除操作日志", "已经清除商品资料", "您选择的数据已经被清除，请重新启动系统。"}));
+    QCOMPARE(dialogs.texts(),
+             QStringList({"程序将清空您选定的数据，您确定需要继续吗？", "已经清除货物寄送记录", "已经清除操作日志",
+                          "已经清除商品资料", "您选择的数据已经被清除，请重新启动系统。"}));
     QCOMPARE(qyScalar("select count(*) from TGoods").toInt(), 0);
     QCOMPARE(qyScalar("select count(*) from SysLog").toInt(), 0);
     QCOMPARE(qyScalar("select count(*) from DicOperator where OperatorName='Admin'").toInt(), 1);

@@ -89,7 +89,8 @@ private Q_SLOTS:
   void tablesFieldsAndKeywords() {
     TqyScriptedDialogs dialogs;
     // A grid layout whose table name exists only for layouts.
-    QVERIFY(ExecSql("insert into DicGrid (GridID, ShowText, FormName, TableName) values (990, '虚拟', 'TfrmX', 'NoTable')"));
+    QVERIFY(ExecSql(
+        "insert into DicGrid (GridID, ShowText, FormName, TableName) values (990, '虚拟', 'TfrmX', 'NoTable')"));
     TfrmSqlMng w;
     w.FormShow();
     QCOMPARE(dialogs.count(), 0);
@@ -177,7 +178,8 @@ private Q_SLOTS:
     Q_EMIT w.edtTitle->textEdited("我的语句");
     w.memContent->setPlainText("select 1");
     QVERIFY(w.btnSaveClick());
-    QCOMPARE(qyScalar("select SmContent from TStatement where SmTitle='我的语句'").toString(), QStringLiteral("select 1"));
+    QCOMPARE(qyScalar("select SmContent from TStatement where SmTitle='我的语句'").toString(),
+             QStringLiteral("select 1"));
   }
 };
 

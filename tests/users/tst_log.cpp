@@ -78,20 +78,50 @@ private Q_SLOTS:
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QList<int>>("ids");
     const QDate none;
-    QTest::newRow("operator code") << "0002" << "" << "" << "" << none << none << QList<int>{3, 4};
-    QTest::newRow("name with a quote") << "" << "O'Neil" << "" << "" << none << none << QList<int>{3, 4};
-    QTest::newRow("department") << "" << "" << "销售部" << "" << none << none << QList<int>{1, 2, 5};
-    QTest::newRow("permission code") << "" << "" << "" << "S01M01" << none << none << QList<int>{1, 5};
-    QTest::newRow("code with # and quote") << "" << "" << "" << "X#'1" << none << none << QList<int>{4};
-    QTest::newRow("single day, whole day") << "" << "" << "" << "" << QDate(2024, 1, 31) << QDate(2024, 1, 31)
-                                           << QList<int>{2, 3};
-    QTest::newRow("range, end day included") << "" << "" << "" << "" << QDate(2024, 1, 30) << QDate(2024, 1, 31)
-                                             << QList<int>{1, 2, 3};
-    QTest::newRow("from only") << "0002" << "" << "" << "" << QDate(2024, 2, 1) << none << QList<int>{4};
-    QTest::newRow("to only") << "" << "" << "" << "" << none << QDate(2024, 1, 30) << QList<int>{1};
-    QTest::newRow("department and a day") << "" << "" << "销售部" << "" << QDate(2024, 1, 31) << QDate(2024, 2, 1)
-                                          << QList<int>{2, 5};
-    QTest::newRow("nothing matches") << "0001" << "" << "财务部" << "" << none << none << QList<int>{};
+    QTest::newRow("operator code") << "0002"
+                                   << ""
+                                   << ""
+                                   << "" << none << none << QList<int>{3, 4};
+    QTest::newRow("name with a quote") << ""
+                                       << "O'Neil"
+                                       << ""
+                                       << "" << none << none << QList<int>{3, 4};
+    QTest::newRow("department") << ""
+                                << ""
+                                << "销售部"
+                                << "" << none << none << QList<int>{1, 2, 5};
+    QTest::newRow("permission code") << ""
+                                     << ""
+                                     << ""
+                                     << "S01M01" << none << none << QList<int>{1, 5};
+    QTest::newRow("code with # and quote") << ""
+                                           << ""
+                                           << ""
+                                           << "X#'1" << none << none << QList<int>{4};
+    QTest::newRow("single day, whole day") << ""
+                                           << ""
+                                           << ""
+                                           << "" << QDate(2024, 1, 31) << QDate(2024, 1, 31) << QList<int>{2, 3};
+    QTest::newRow("range, end day included") << ""
+                                             << ""
+                                             << ""
+                                             << "" << QDate(2024, 1, 30) << QDate(2024, 1, 31) << QList<int>{1, 2, 3};
+    QTest::newRow("from only") << "0002"
+                               << ""
+                               << ""
+                               << "" << QDate(2024, 2, 1) << none << QList<int>{4};
+    QTest::newRow("to only") << ""
+                             << ""
+                             << ""
+                             << "" << none << QDate(2024, 1, 30) << QList<int>{1};
+    QTest::newRow("department and a day") << ""
+                                          << ""
+                                          << "销售部"
+                                          << "" << QDate(2024, 1, 31) << QDate(2024, 2, 1) << QList<int>{2, 5};
+    QTest::newRow("nothing matches") << "0001"
+                                     << ""
+                                     << "财务部"
+                                     << "" << none << none << QList<int>{};
   }
   void filters() {
     QFETCH(QString, code);

@@ -208,7 +208,8 @@ private Q_SLOTS:
     p->chkEnabled->setChecked(false);
     QVERIFY(p->btnSaveClick());
     QCOMPARE(password("T03"), hash);
-    QCOMPARE(qyScalar("select OperatorTel from DicOperator where OperatorCode='T03'").toString(), QStringLiteral("020-123"));
+    QCOMPARE(qyScalar("select OperatorTel from DicOperator where OperatorCode='T03'").toString(),
+             QStringLiteral("020-123"));
     // Disabled: no login, and not offered as a role either way.
     QCOMPARE(qyAuthenticateOperator("王五", "old"), QString());
     p->btnEditClick();
@@ -222,7 +223,8 @@ private Q_SLOTS:
     type(p->edtTel, "999");
     p->btnCancelClick();
     QCOMPARE(p->edtTel->text(), QStringLiteral("020-123"));
-    QCOMPARE(qyScalar("select OperatorTel from DicOperator where OperatorCode='T03'").toString(), QStringLiteral("020-123"));
+    QCOMPARE(qyScalar("select OperatorTel from DicOperator where OperatorCode='T03'").toString(),
+             QStringLiteral("020-123"));
   }
 
   void anotherAdministratorSavedFirst() {
@@ -327,7 +329,8 @@ private Q_SLOTS:
     dialogs.clear();
     dialogs.answer(TqyDialogs::AnswerOk);
     QVERIFY(!r->btnDeleteClick());
-    QCOMPARE(dialogs.texts(), QStringList({"删除操作不可恢复，您确定要删除当前角色吗？", "该角色已经被使用，不能删除！"}));
+    QCOMPARE(dialogs.texts(),
+             QStringList({"删除操作不可恢复，您确定要删除当前角色吗？", "该角色已经被使用，不能删除！"}));
     QVERIFY(ExecSql("update DicOperator set OperatorRole='' where OperatorCode='T07'"));
     dialogs.answer(TqyDialogs::AnswerOk);
     QVERIFY(r->btnDeleteClick());
@@ -340,7 +343,8 @@ private Q_SLOTS:
     TfrmOperatorMng w;
     w.FormShow();
     QVERIFY(addOperator(w.pageOperator, "T08", "无权者", "", {"0103"}));
-    QVERIFY(ExecSql("update DicAuthoritys set Authoritied=1 where UserCode='T08' and AuthorityID in ('010301','010304')"));
+    QVERIFY(
+        ExecSql("update DicAuthoritys set Authoritied=1 where UserCode='T08' and AuthorityID in ('010301','010304')"));
     loginAs("T08", "无权者");
     dialogs.clear();
     w.pageOperator->btnNewClick();

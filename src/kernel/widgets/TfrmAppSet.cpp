@@ -21,8 +21,8 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -33,10 +33,14 @@ QString literal(const QVariant &v, TqyFieldType t) {
     return QStringLiteral("null");
   switch (t) {
   case TqyFieldType::Int:
-  case TqyFieldType::Real: return v.toString();
-  case TqyFieldType::Bool: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-  case TqyFieldType::Date: return TqyDialect::quoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
-  default: return TqyDialect::quoted(v.toString());
+  case TqyFieldType::Real:
+    return v.toString();
+  case TqyFieldType::Bool:
+    return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  case TqyFieldType::Date:
+    return TqyDialect::quoted(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+  default:
+    return TqyDialect::quoted(v.toString());
   }
 }
 
@@ -71,8 +75,8 @@ TfrmAppSet::TfrmAppSet(QWidget *parent) : QDialog(parent) {
   cbbSoftSuffix->setObjectName(QStringLiteral("SoftSuffix"));
   cbbSoftSuffix->setEditable(true);
   cbbSoftSuffix->setInsertPolicy(QComboBox::NoInsert);
-  cbbSoftSuffix->addItems({QStringLiteral("单机版"), QStringLiteral("网络版"), QStringLiteral("SQL网络版"),
-                           QStringLiteral("通用版")});
+  cbbSoftSuffix->addItems(
+      {QStringLiteral("单机版"), QStringLiteral("网络版"), QStringLiteral("SQL网络版"), QStringLiteral("通用版")});
   edtVersion = new QLineEdit(name);
   edtVersion->setObjectName(QStringLiteral("Version"));
   edtEmitDate = new QLineEdit(name);
@@ -120,7 +124,7 @@ TfrmAppSet::TfrmAppSet(QWidget *parent) : QDialog(parent) {
   btnRepairClient = button(QStringLiteral("修复重复的客户"), keep);
   btnSyncSchema = button(QStringLiteral("同步数据结构"), keep);
   btnSyncSchema->setToolTip(QStringLiteral("按当前版本补充缺少的数据表、字段和索引"));
-  const QList<QPushButton *> keepButtons{btnSyncSchema, btnDicGrid, btnDicGrids, btnDicAuthority,
+  const QList<QPushButton *> keepButtons{btnSyncSchema, btnDicGrid,   btnDicGrids,    btnDicAuthority,
                                          btnTips,       btnSysConfig, btnRepairClient};
   for (int i = 0; i < keepButtons.size(); ++i)
     kg->addWidget(keepButtons[i], i / 2, i % 2);
@@ -189,7 +193,8 @@ void TfrmAppSet::FormShow() {
   const bool ok = TfrmDM::instance()->withProfileStore(
       [&](QSqlDatabase &db) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("select SoftName, SoftSuffix, Version, EmitDate, DBVersion from Apps order by AppsID")))
+        if (!q.exec(
+                QStringLiteral("select SoftName, SoftSuffix, Version, EmitDate, DBVersion from Apps order by AppsID")))
           return false;
         if (q.next()) {
           edtSoftName->setText(q.value(0).toString());
@@ -219,9 +224,10 @@ void TfrmAppSet::showPictures() {
         labels[i]->setPixmap(QPixmap());
         labels[i]->setText(QStringLiteral("（没有图片）"));
       } else {
-        labels[i]->setPixmap(QPixmap::fromImage(img.width() > 560 || img.height() > 320
-                                                    ? img.scaled(560, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                                    : img));
+        labels[i]->setPixmap(
+            QPixmap::fromImage(img.width() > 560 || img.height() > 320
+                                   ? img.scaled(560, 320, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                   : img));
       }
     }
     return true;
@@ -325,10 +331,8 @@ void TfrmAppSet::report(const QString &text) {
 }
 
 bool TfrmAppSet::btnSysConfigClick() {
-  if (TqyDialogs::instance().message(
-          TqyDialogs::Question, QStringLiteral("提示"),
-          QStringLiteral("系统即将把默认的单机数据库Brevio.db中的账套属性同步到当前账套中，您确定要继续吗？"),
-          TqyDialogs::OkCancel, TqyDialogs::AnswerCancel) != TqyDialogs::AnswerOk)
+  if (!qyAsk(QStringLiteral("系统即将把默认的单机数据库Brevio.db中的账套属性同步到当前账套中，您确定要继续吗？"),
+             QStringLiteral("提示")))
     return false;
   QList<QVariantList> rows;
   if (!qyRunAction([&] { rows = qyTemplateRows(QStringLiteral("SysConfig")); }))
@@ -351,10 +355,8 @@ bool TfrmAppSet::btnSysConfigClick() {
 }
 
 bool TfrmAppSet::btnDicAuthorityClick() {
-  if (TqyDialogs::instance().message(
-          TqyDialogs::Question, QStringLiteral("提示"),
-          QStringLiteral("系统即将把默认的单机数据库Brevio.db中的权限同步到当前账套中，您确定要继续吗？"),
-          TqyDialogs::OkCancel, TqyDialogs::AnswerCancel) != TqyDialogs::AnswerOk)
+  if (!qyAsk(QStringLiteral("系统即将把默认的单机数据库Brevio.db中的权限同步到当前账套中，您确定要继续吗？"),
+             QStringLiteral("提示")))
     return false;
   if (!qyRunAction([] { qyReplaceFromTemplate(QStringLiteral("DicAuthority")); }))
     return false;
@@ -364,12 +366,10 @@ bool TfrmAppSet::btnDicAuthorityClick() {
 }
 
 bool TfrmAppSet::addMissing(const QString &table, const QStringList &keys, const QString &what) {
-  if (TqyDialogs::instance().message(
-          TqyDialogs::Question, QStringLiteral("提示"),
-          QStringLiteral("系统即将把默认的单机数据库Brevio.db中当前账套缺少的%1补充到当前账套中（已有的不会改动），"
-                         "您确定要继续吗？")
-              .arg(what),
-          TqyDialogs::OkCancel, TqyDialogs::AnswerCancel) != TqyDialogs::AnswerOk)
+  if (!qyAsk(QStringLiteral("系统即将把默认的单机数据库Brevio.db中当前账套缺少的%1补充到当前账套中（已有的不会改动），"
+                            "您确定要继续吗？")
+                 .arg(what),
+             QStringLiteral("提示")))
     return false;
   int added = 0;
   if (!qyRunAction([&] { added = qyAddMissingFromTemplate(table, keys); }))
@@ -418,9 +418,10 @@ bool TfrmAppSet::btnRepairClientClick() {
         rows.append({q.value(0).toString(), {text(1), text(2), text(3), text(4)}});
     }
     // An empty field and a missing one count as the same.
-    const QString twins = QStringLiteral("ClientFlag=? and coalesce(ClientName,'')=? and coalesce(ClientLegal,'')=? "
-                                         "and coalesce(ClientTel,'')=? and coalesce(ClientFax,'')=? and ClientCode %1 ?")
-                              .arg(like);
+    const QString twins =
+        QStringLiteral("ClientFlag=? and coalesce(ClientName,'')=? and coalesce(ClientLegal,'')=? "
+                       "and coalesce(ClientTel,'')=? and coalesce(ClientFax,'')=? and ClientCode %1 ?")
+            .arg(like);
     for (const Row &r : rows) {
       QVariantList params{flag};
       params += r.same;
@@ -429,7 +430,8 @@ bool TfrmAppSet::btnRepairClientClick() {
         continue; // no twin left (or this row was removed as one)
       TqyQuery del;
       params << r.code;
-      del.execOrThrow(QStringLiteral("delete from TClient where ") + twins + QStringLiteral(" and ClientCode<>?"), params);
+      del.execOrThrow(QStringLiteral("delete from TClient where ") + twins + QStringLiteral(" and ClientCode<>?"),
+                      params);
       removed += del.numRowsAffected();
     }
   });
@@ -441,11 +443,10 @@ bool TfrmAppSet::btnRepairClientClick() {
 }
 
 bool TfrmAppSet::btnSyncSchemaClick() {
-  if (TqyDialogs::instance().message(
-          TqyDialogs::Question, QStringLiteral("提示"),
-          QStringLiteral("系统即将按当前版本的数据结构为当前账套补充缺少的数据表、字段和索引（不会删除或修改任何已有数据），"
-                         "您确定要继续吗？"),
-          TqyDialogs::OkCancel, TqyDialogs::AnswerCancel) != TqyDialogs::AnswerOk)
+  if (!qyAsk(QStringLiteral(
+                 "系统即将按当前版本的数据结构为当前账套补充缺少的数据表、字段和索引（不会删除或修改任何已有数据），"
+                 "您确定要继续吗？"),
+             QStringLiteral("提示")))
     return false;
   QStringList added;
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -52,8 +52,8 @@ TfrmBackupDataBase::TfrmBackupDataBase(QWidget *parent) : QDialog(parent) {
   for (const QStorageInfo &s : QStorageInfo::mountedVolumes()) {
     if (!s.isValid() || !s.isReady())
       continue;
-    const QString name = s.displayName() == s.rootPath() ? s.rootPath()
-                                                         : QStringLiteral("%1 (%2)").arg(s.displayName(), s.rootPath());
+    const QString name =
+        s.displayName() == s.rootPath() ? s.rootPath() : QStringLiteral("%1 (%2)").arg(s.displayName(), s.rootPath());
     cbbDrive->addItem(name, s.rootPath());
   }
   g->addWidget(cbbDrive, 1, 0);
@@ -105,10 +105,11 @@ TfrmBackupDataBase::TfrmBackupDataBase(QWidget *parent) : QDialog(parent) {
 
   if (m_server) {
     const bool tools = !qyPgDumpProgram().isEmpty() && !qyPgRestoreProgram().isEmpty();
-    lblNote->setText(tools ? QStringLiteral("注意：当前为 PostgreSQL 服务器数据库。备份由 pg_dump 写成备份文件(*.dump)，"
-                                            "恢复由 pg_restore 在一个事务中完成，恢复前会先把当前数据库另存一份。")
-                           : QStringLiteral("注意：当前为 PostgreSQL 服务器数据库，本机没有安装 pg_dump/pg_restore。"
-                                            "请在服务器上用 PostgreSQL 自带的工具备份与恢复，或在本机安装 PostgreSQL 客户端。"));
+    lblNote->setText(
+        tools ? QStringLiteral("注意：当前为 PostgreSQL 服务器数据库。备份由 pg_dump 写成备份文件(*.dump)，"
+                               "恢复由 pg_restore 在一个事务中完成，恢复前会先把当前数据库另存一份。")
+              : QStringLiteral("注意：当前为 PostgreSQL 服务器数据库，本机没有安装 pg_dump/pg_restore。"
+                               "请在服务器上用 PostgreSQL 自带的工具备份与恢复，或在本机安装 PostgreSQL 客户端。"));
     btnBackup->setEnabled(tools);
     btnRestore->setEnabled(tools);
   } else {
@@ -121,8 +122,7 @@ TfrmBackupDataBase::TfrmBackupDataBase(QWidget *parent) : QDialog(parent) {
     if (m_folder.startsWith(loaded))
       showFolderInTree();
   });
-  connect(tvFolders, &QTreeView::clicked, this,
-          [this](const QModelIndex &i) { setFolder(m_fs->filePath(i)); });
+  connect(tvFolders, &QTreeView::clicked, this, [this](const QModelIndex &i) { setFolder(m_fs->filePath(i)); });
   connect(btnBackup, &QPushButton::clicked, this, &TfrmBackupDataBase::btnBackupClick);
   connect(btnRestore, &QPushButton::clicked, this, &TfrmBackupDataBase::btnRestoreClick);
   connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
@@ -191,8 +191,8 @@ void TfrmBackupDataBase::refreshFiles() {
   for (const QFileInfo &fi : files) {
     const QString n = fi.fileName();
     // Not the journals of an open database, nor copies still being written.
-    if (n.endsWith(QLatin1String("-wal")) || n.endsWith(QLatin1String("-shm")) || n.endsWith(QLatin1String("-journal")) ||
-        n.startsWith(QLatin1Char('.')))
+    if (n.endsWith(QLatin1String("-wal")) || n.endsWith(QLatin1String("-shm")) ||
+        n.endsWith(QLatin1String("-journal")) || n.startsWith(QLatin1Char('.')))
       continue;
     lstFiles->addItem(n);
   }

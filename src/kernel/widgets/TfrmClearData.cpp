@@ -17,9 +17,10 @@ TfrmClearData::TfrmClearData(QWidget *parent) : QDialog(parent) {
   setModal(true);
   resize(560, 520);
   lblWarning = new QLabel(
-      QStringLiteral("        警告：您现在的操作可能对本软件造成严重的危害，甚至导致本软件不能正常运作！您将要删除本软件的"
-                     "某些重要数据，如果您并非第一次使用本软件，我们强烈建议您在进行相关操作前，对本软件的数据进行必要的"
-                     "备份。如需要协助，请联系我们。"),
+      QStringLiteral(
+          "        警告：您现在的操作可能对本软件造成严重的危害，甚至导致本软件不能正常运作！您将要删除本软件的"
+          "某些重要数据，如果您并非第一次使用本软件，我们强烈建议您在进行相关操作前，对本软件的数据进行必要的"
+          "备份。如需要协助，请联系我们。"),
       this);
   lblWarning->setWordWrap(true);
   lblWarning->setStyleSheet(QStringLiteral("QLabel { color: #9c1c1c; padding: 6px; background: #fff4f0; "

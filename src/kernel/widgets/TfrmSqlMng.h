@@ -30,10 +30,10 @@ public:
 
   TqyDataSet *cdsTables, *cdsFields, *cdsResult, *cdsStatement;
   TqyDBGrid *dbgTables, *dbgFields, *dbgResult, *dbgStatement;
-  QPlainTextEdit *memSql;      // 【待执行查询语句】
-  QPlainTextEdit *memContent;  // 【供参考查询语句】 (SmContent)
-  QLineEdit *edtTitle;         // SmTitle
-  QPlainTextEdit *memMemo;     // SmMemo
+  QPlainTextEdit *memSql;     // 【待执行查询语句】
+  QPlainTextEdit *memContent; // 【供参考查询语句】 (SmContent)
+  QLineEdit *edtTitle;        // SmTitle
+  QPlainTextEdit *memMemo;    // SmMemo
   QLabel *lblResult;
   QToolButton *btnRun, *btnClear, *btnNew, *btnEdit, *btnCopy, *btnDelete, *btnSave, *btnClose;
   QList<QPushButton *> keywordButtons;

@@ -26,14 +26,14 @@ bool CompactDatabase(QWidget *parent) {
   Q_UNUSED(parent);
   TfrmDM *dm = TfrmDM::instance();
   if (!dm || dm->DBKind != 1) {
-    qyInfo(QStringLiteral("注意：压缩和修复数据库只适用于本地数据库。\r\n服务器数据库（PostgreSQL）由服务器自行整理空间，"
-                          "无需在这里压缩。"));
+    qyInfo(
+        QStringLiteral("注意：压缩和修复数据库只适用于本地数据库。\r\n服务器数据库（PostgreSQL）由服务器自行整理空间，"
+                       "无需在这里压缩。"));
     return false;
   }
-  if (TqyDialogs::instance().message(TqyDialogs::Question, QStringLiteral("提示"),
-                                     QStringLiteral("注意：\r\n1、本功能只对本地数据库有效；\r\n2、压缩数据库可以节省硬盘空间；"
-                                                    "\r\n3、没有提示前，请耐心等待完成。\r\n\r\n  确实要压缩数据库吗？"),
-                                     TqyDialogs::OkCancel, TqyDialogs::AnswerCancel) != TqyDialogs::AnswerOk)
+  if (!qyAsk(QStringLiteral("注意：\r\n1、本功能只对本地数据库有效；\r\n2、压缩数据库可以节省硬盘空间；"
+                            "\r\n3、没有提示前，请耐心等待完成。\r\n\r\n  确实要压缩数据库吗？"),
+             QStringLiteral("提示")))
     return false;
   QString error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
