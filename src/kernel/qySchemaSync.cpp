@@ -286,3 +286,21 @@ int qyAddMissingFromTemplate(const QString &table, const QStringList &keyColumns
     throw TqyDbError(err);
   return int(add.size());
 }
+
+void qyUpgradeDatabase(QStringList *added) {
+  TqyTransaction tx;
+  QString error;
+  if (!tx.begin(&error))
+    throw TqyDbError(error);
+  QSqlDatabase db = TfrmDM::connection();
+  QStringList done;
+  if (!qySyncSchema(db, TqySchema::business(), &done, &error))
+    throw TqyDbError(error);
+  for (const QString &a : done)
+    if (!a.contains(QLatin1Char('.')))
+      qyReplaceFromTemplate(a);
+  if (!tx.commit(&error))
+    throw TqyDbError(error);
+  if (added)
+    *added = done;
+}

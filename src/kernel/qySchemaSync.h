@@ -20,6 +20,12 @@ QStringList qySchemaMissing(QSqlDatabase &db, const TqySchema &schema);
 // or changed. *added lists what was added (as qySchemaMissing names it).
 bool qySyncSchema(QSqlDatabase &db, const TqySchema &schema, QStringList *added, QString *error);
 
+// Brings the database on the shared connection up to this build in one
+// transaction: qySyncSchema, and every table it adds gets the template's
+// rows (reference statements, clearing actions …). *added as qySyncSchema.
+// Throws TqyDbError; nothing is added on an error.
+void qyUpgradeDatabase(QStringList *added = nullptr);
+
 // Runs `fn` on a read-only connection to the template database
 // (Database/Brevio.db of the data root). Throws TqyDbError when the template
 // cannot be opened, and passes on what `fn` throws.

@@ -451,15 +451,7 @@ bool TfrmAppSet::btnSyncSchemaClick() {
   QStringList added;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   // The structure and the reference rows of the tables it adds, together.
-  const bool ok = qyRunTransaction([&] {
-    QSqlDatabase db = TfrmDM::connection();
-    QString error;
-    if (!qySyncSchema(db, TqySchema::business(), &added, &error))
-      throw TqyDbError(error);
-    for (const QString &a : added)
-      if (!a.contains(QLatin1Char('.')))
-        qyReplaceFromTemplate(a);
-  });
+  const bool ok = qyRunAction([&] { qyUpgradeDatabase(&added); });
   QApplication::restoreOverrideCursor();
   if (!ok)
     return false;
