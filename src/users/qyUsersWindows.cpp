@@ -1,5 +1,7 @@
 #include "qyUsersWindows.h"
 
+#include "TfrmLog.h"
+#include "TfrmOperatorMng.h"
 #include "TfrmPassWord.h"
 #include "TqyModuleRegistry.h"
 
@@ -8,4 +10,10 @@ void registerUsersWindows() {
     TfrmPassWord w(parent);
     w.exec();
   });
+  TqyModuleRegistry::registerDialog(QStringLiteral("TfrmLog"), [](QWidget *parent) {
+    TfrmLog w(parent);
+    w.exec();
+  });
+  TqyModuleRegistry::registerTab(QStringLiteral("TfrmOperatorMng"),
+                                 [](QWidget *parent) -> QWidget * { return new TfrmOperatorMng(parent); });
 }

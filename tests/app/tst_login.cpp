@@ -193,6 +193,21 @@ private Q_SLOTS:
     }
   }
 
+  // A database of an earlier build is brought up to this one at login.
+  void olderDatabaseIsUpgradedAtLogin() {
+    QVERIFY(ExecSql("drop table TStatement"));
+    QVERIFY(ExecSql("drop index ix_syslog_logodept"));
+    QVERIFY(ExecSql("alter table SysLog drop column LogODept"));
+    QVERIFY(ExecSql("insert into SysLog (LogOCode, LogACode) values ('0001', 'S01M01')"));
+    TfrmLogin w(nullptr);
+    login(w, "Admin", "");
+    QCOMPARE(frmDM->op.OperatorCode, QStringLiteral("0001"));
+    QCOMPARE(dialogs->count(), db->isPostgres() ? 1 : 0); // the server password prompt
+    QVERIFY(qyScalar("select count(*) from TStatement").toInt() > 0);
+    QVERIFY(ExecSql("update SysLog set LogODept='销售部'"));
+    QCOMPARE(qyScalar("select count(*) from SysLog where LogODept='销售部'").toInt(), 1);
+  }
+
   void refreshUsers() {
     TfrmLogin w(nullptr);
     QVERIFY(w.selectProfile("T"));

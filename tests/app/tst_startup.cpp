@@ -1,14 +1,23 @@
+#include "TfrmBackupDataBase.h"
+#include "TfrmLog.h"
 #include "TfrmLogo.h"
+#include "TfrmOperatorMng.h"
+#include "TqyAuthorityTree.h"
+#include "qyMaintenance.h"
+#include "qyMaintenanceWindows.h"
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
 #include "TqyPassword.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
+#include "qySql.h"
 #include "qyShellWindows.h"
 #include "qyStartup.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -72,6 +81,109 @@ private Q_SLOTS:
     QCOMPARE(logo.size(), QSize(488, 300));
     QCOMPARE(logo.picture().size(), QSize(488, 300));
     QVERIFY(!(logo.windowFlags() & Qt::WindowTitleHint));
+  }
+
+  // A new user, as administrator: a role and an operator with some grants;
+  // that operator sees only what is granted; the log tells what he did; a
+  // backup brings the database back.
+  void administratorSetsUpAnOperator() {
+    QTemporaryDir dir;
+    copyInstallation(dir.path());
+    TqyScriptedDialogs dialogs;
+    registerAllWindows();
+    int quits = 0;
+    TqyProgramControl::quit() = [&] { ++quits; };
+    TqyShell shell;
+    QString error;
+    QVERIFY2(qyStartBrevio(&shell, dir.path(), 0, &error), qPrintable(error));
+    shell.login->btnLoginClick();
+    QVERIFY(shell.main->isVisible());
+    // Every administration entry opens something ("程序设置" once revealed).
+    shell.main->revealHiddenEntries(false);
+    for (const char *id : {"mniOperatorMng", "mniLog", "mniAppSet", "mniSqlMng", "mniClearData", "mniBackupDataBase",
+                           "mniCompactDataBase"})
+      QVERIFY2(shell.main->entryActions(id).first()->isEnabled(), id);
+
+    QVERIFY(shell.main->openEntry("mniOperatorMng"));
+    auto *w = qobject_cast<TfrmOperatorMng *>(shell.main->moduleWindow("TsOperatorMng"));
+    QVERIFY(w);
+    auto idOf = [&](TqyOperatorPage *p, const QString &code) {
+      for (const TqyAuthorityTree::Node &n : p->tvAuthority->nodes())
+        if (n.code == code)
+          return n.id;
+      return QString();
+    };
+    auto type = [](QLineEdit *e, const QString &text) {
+      e->setText(text);
+      e->setModified(true);
+      Q_EMIT e->textEdited(text);
+    };
+    // A role that may ship goods.
+    TqyOperatorPage *role = w->pageRole;
+    role->btnNewClick();
+    type(role->edtCode, "R010");
+    type(role->edtName, "寄件员");
+    role->tvAuthority->item(idOf(role, "O02Y02A1"))->setCheckState(0, Qt::Checked);
+    QVERIFY(role->btnSaveClick());
+    // An operator of that role who may change his password and operator.
+    TqyOperatorPage *op = w->pageOperator;
+    op->btnNewClick();
+    type(op->edtCode, "T100");
+    type(op->edtName, "小李");
+    type(op->edtPassWord, "abc");
+    op->cbbRole->setEditText("寄件员");
+    for (const char *code : {"S01M01", "S01M02"})
+      op->tvAuthority->item(idOf(op, code))->setCheckState(0, Qt::Checked);
+    QVERIFY(op->btnSaveClick());
+
+    // He logs in and opens what he may.
+    QVERIFY(shell.main->openEntry("mniChangeOperator"));
+    QVERIFY(shell.login->isVisible());
+    shell.login->cboUser->setEditText("小李");
+    shell.login->edtPassWord->setText("abc");
+    dialogs.clear();
+    shell.login->btnLoginClick();
+    QCOMPARE(dialogs.count(), 0);
+    QCOMPARE(shell.dm->op.OperatorCode, QStringLiteral("T100"));
+    QCOMPARE(shell.dm->op.RoleCode, QStringLiteral("R010"));
+    QVERIFY(shell.main->openEntry("nbiSend"));
+    QVERIFY(!shell.main->openEntry("tbtGoods"));
+    QVERIFY(!shell.main->openEntry("mniOperatorMng"));
+    QCOMPARE(dialogs.texts(), QStringList({"您没有该操作权限，请联系管理员！", "您没有该操作权限，请联系管理员！"}));
+    QVERIFY(shell.main->openEntry("mniChangeOperator"));
+    shell.login->cboUser->setEditText("Admin");
+    shell.login->edtPassWord->clear();
+    shell.login->btnLoginClick();
+    QCOMPARE(shell.dm->op.OperatorCode, QStringLiteral("0001"));
+
+    // The log tells what he did.
+    {
+      TfrmLog log(shell.main.get());
+      log.FormShow();
+      log.cbbOName->setEditText("小李");
+      QVERIFY(log.btnQueryClick());
+      QStringList codes;
+      for (int i = 0; i < log.cdsLog->recordCount(); ++i)
+        codes << log.cdsLog->value(i, "LogACode").toString();
+      QCOMPARE(codes, QStringList({"O02Y02A1", "S01M02"}));
+    }
+
+    // Backup, a change, restore: the change is gone, the operator is there.
+    QTemporaryDir folder;
+    {
+      TfrmBackupDataBase b(shell.main.get());
+      b.FormShow();
+      b.setFolder(folder.path());
+      QVERIFY(b.btnBackupClick());
+      QVERIFY(ExecSql("insert into TGoods (GoodsCode, GoodsName) values ('X1', '备份之后')"));
+      dialogs.answer(TqyDialogs::AnswerOk);
+      QVERIFY(b.btnRestoreClick());
+      QCOMPARE(quits, 1);
+    }
+    QVERIFY(shell.dm->openSqlite("BrevioData.db", &error));
+    QCOMPARE(qyScalar("select count(*) from TGoods where GoodsCode='X1'").toInt(), 0);
+    QCOMPARE(qyScalar("select OperatorRole from DicOperator where OperatorCode='T100'").toString(), QStringLiteral("寄件员"));
+    TqyProgramControl::quit() = [] {};
   }
 
   void brokenInstallation() {

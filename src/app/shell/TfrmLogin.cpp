@@ -10,6 +10,7 @@
 #include "qyOperatorLogin.h"
 #include "qyPictures.h"
 #include "qyProfiles.h"
+#include "qySchemaSync.h"
 #include "qySkins.h"
 
 #include <QCloseEvent>
@@ -277,6 +278,19 @@ void TfrmLogin::btnRefreshUserClick() {
   qyInfo(QStringLiteral("刷新用户成功！"));
 }
 
+void TfrmLogin::upgradeDatabase() {
+  // A database of an earlier build gets the tables and columns of this one
+  // before anyone works in it (only additions, in one transaction).
+  try {
+    QSqlDatabase conn = TfrmDM::connection();
+    if (!qySchemaMissing(conn, TqySchema::business()).isEmpty())
+      qyUpgradeDatabase();
+  } catch (const TqyDbError &e) {
+    qyWarning(QStringLiteral("当前账套的数据结构比本程序旧，未能自动补充：\n%1\n请由管理员在“程序设置 › 一致性维护”中同步数据结构。")
+                  .arg(e.text()));
+  }
+}
+
 void TfrmLogin::btnLoginClick() {
   const QString user = cboUser->currentText();
   if (user.trimmed().isEmpty()) {
@@ -294,6 +308,7 @@ void TfrmLogin::btnLoginClick() {
     qyError(error);
     return;
   }
+  upgradeDatabase();
   TqyOperator op = dm->op;
   bool found = false;
   const bool ran = qyRunAction([&] {

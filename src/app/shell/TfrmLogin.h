@@ -67,6 +67,9 @@ protected:
 
 private:
   void closeCheckWindow();
+  // Adds what this build needs to the database just opened; a failure is
+  // shown and the login goes on.
+  void upgradeDatabase();
   TfrmMain *m_main;
   QMenu *m_skinMenu;
   QString m_startUser; // LastUser as read at start-up

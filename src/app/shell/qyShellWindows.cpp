@@ -1,12 +1,15 @@
 #include "qyShellWindows.h"
 
 #include "TfrmAboutUs.h"
+#include "TfrmAppSet.h"
+#include "TfrmDM.h"
 #include "TfrmFormStyle.h"
 #include "TfrmMain.h"
 #include "TfrmQRcode.h"
 #include "TqyModuleRegistry.h"
 #include "qyDictionaryWindows.h"
 #include "qyGridWindows.h"
+#include "qyMaintenanceWindows.h"
 #include "qyMasterWindows.h"
 #include "qyReportWindows.h"
 #include "TfrmSend.h"
@@ -25,11 +28,21 @@ void registerShellWindows() {
     TfrmFormStyle w(parent);
     w.exec();
   });
+  // Saving the program settings shows the new title and hides the entry again.
+  TqyModuleRegistry::registerDialog(QStringLiteral("TfrmAppSet"), [](QWidget *parent) {
+    TfrmAppSet w(parent);
+    if (w.exec() == QDialog::Accepted)
+      if (auto *main = qobject_cast<TfrmMain *>(parent)) {
+        main->setWindowTitle(TfrmDM::instance()->AppTitle);
+        main->hideSettingsEntry();
+      }
+  });
 }
 
 void registerAllWindows() {
   registerGridWindows();
   registerDictionaryWindows();
+  registerMaintenanceWindows();
   registerUsersWindows();
   registerReportWindows();
   registerMasterWindows(); // after the grid windows: it wraps their import command
