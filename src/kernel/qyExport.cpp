@@ -167,7 +167,7 @@ bool writeXlsx(const TqyExportTable &t, const QString &path, QString *error, con
     return false;
   }
   if (cut)
-    *notes << QStringLiteral("有 %1 个单元格的文字超过 %2 个字符，工作簿的单元格放不下，只保存了前 %2 个字符。")
+    *notes << QStringLiteral("有 %1 个单元格的文字超过 %2 个字符（工作簿单元格的上限），超出的部分没有保存。")
                   .arg(cut)
                   .arg(kMaxCellText);
   return true;

@@ -98,6 +98,23 @@ private Q_SLOTS:
     QTest::newRow("shared string not there")
         << "sst.xlsx" << xlsxPackage("<row><c r=\"A1\" t=\"s\"><v>3</v></c></row>", "<si><t>a</t></si>")
         << damaged;
+    {
+      // Entities that would expand to 10^10 characters.
+      QByteArray dtd = "<!DOCTYPE w [<!ENTITY e0 \"aaaaaaaaaa\">";
+      for (int i = 1; i < 10; ++i) {
+        dtd += "<!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+          dtd += "&e" + QByteArray::number(i - 1) + ";";
+        dtd += "\">";
+      }
+      QList<QPair<QByteArray, QByteArray>> parts = {
+          {"xl/workbook.xml", "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+          {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+                                         "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+          {"xl/worksheets/sheet1.xml", dtd + "]><worksheet><sheetData><row><c t=\"inlineStr\"><is><t>&e9;</t></is></c>"
+                                             "</row></sheetData></worksheet>"}};
+      QTest::newRow("entities that expand") << "laughs.xlsx" << storedZip(parts) << damaged;
+    }
     QByteArray far;
     for (int r = 1; r <= 400; ++r)
       far += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
