@@ -1,9 +1,12 @@
 # make run   installs what is missing, builds and starts Brevio
 # make test  installs what is missing, builds and runs every test on SQLite and PostgreSQL
+#            (with a few seconds of each fuzz target)
+# make fuzz  runs each fuzz target of the file readers for FUZZ_SECONDS (default 120)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 120
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test fuzz bench clean
 
 all: build
 
@@ -23,6 +26,9 @@ run: build
 
 test: build
 	sh tools/run-tests $(BUILD)
+
+fuzz: build
+	sh tools/run-fuzz $(BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	sh tools/run-bench $(BUILD)

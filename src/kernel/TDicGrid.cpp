@@ -3,6 +3,7 @@
 #include "TqyDataSet.h"
 #include "TqyDataSetModel.h"
 #include "TqyQuery.h"
+#include "qyNumber.h"
 
 #include <QRegularExpression>
 
@@ -37,10 +38,7 @@ QString qyFormatNumber(const QVariant &value, int dotSize) {
   double d = value.toDouble(&ok);
   if (!ok)
     return TqyDataSetModel::displayText(value);
-  QString s = QString::number(d, 'f', dotSize);
-  if (s.startsWith(QLatin1Char('-')) && s.mid(1).remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty())
-    s.remove(0, 1); // -0.00 reads as 0.00
-  return s;
+  return qyDecimalText(d, dotSize);
 }
 
 QStringList TDicGridColumn::splitFields(const QString &text) {

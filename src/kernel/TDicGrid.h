@@ -21,8 +21,9 @@ QString qyColorToText(const QColor &c);
 // True when the text is a colour as written by qyColorToText (case aside).
 bool qyIsColorText(const QString &text);
 
-// Display format of a number column: "0." followed by `dotSize` zeros, or
-// the plain value when dotSize <= 0. Returns the text shown.
+// Display format of a number column: "0." followed by `dotSize` zeros,
+// rounded on the decimal value (qyDecimalText), or the plain value when
+// dotSize <= 0. Returns the text shown.
 QString qyFormatNumber(const QVariant &value, int dotSize);
 
 // One column of a layout (a DicGrids row).

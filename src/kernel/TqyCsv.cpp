@@ -1,18 +1,41 @@
 #include "TqyCsv.h"
 
+#include <limits>
+
 QList<TqyCsv::Row> TqyCsv::parse(const QString &text, QChar sep) {
   QList<Row> rows;
+  parse(text, sep, std::numeric_limits<int>::max(), [&rows](const Row &r) {
+    rows << r;
+    return true;
+  }, nullptr);
+  return rows;
+}
+
+bool TqyCsv::parse(const QString &text, QChar sep, int maxColumns, const std::function<bool(const Row &)> &take,
+                   QString *error) {
   Row row;
   QString cell;
   bool quoted = false, inQuotes = false, any = false;
-  int i = 0;
-  const int n = text.size();
+  qsizetype i = 0;
+  qint64 line = 1;
+  const qsizetype n = text.size();
   if (n && text.at(0) == QChar(0xFEFF))
     i = 1;
+  bool wide = false;
   auto endCell = [&] {
+    if (row.size() >= maxColumns) {
+      wide = true;
+      return false;
+    }
     row << ((cell.isEmpty() && !quoted) ? QVariant() : QVariant(cell));
     cell.clear();
     quoted = false;
+    return true;
+  };
+  auto tooWide = [&] {
+    if (wide && error)
+      *error = QStringLiteral("第 %1 行超过 %2 列，不是可以导入的表格。").arg(line).arg(maxColumns);
+    return false;
   };
   for (; i < n; ++i) {
     QChar c = text.at(i);
@@ -31,23 +54,29 @@ QList<TqyCsv::Row> TqyCsv::parse(const QString &text, QChar sep) {
     } else if (c == QLatin1Char('"') && cell.isEmpty()) {
       inQuotes = quoted = true;
     } else if (c == sep) {
-      endCell();
+      if (!endCell())
+        return tooWide();
     } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
       if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
         ++i;
-      endCell();
-      rows << row;
+      if (!endCell())
+        return tooWide();
+      if (!take(row))
+        return false;
       row.clear();
       any = false;
+      ++line;
     } else {
       cell += c;
     }
   }
   if (any) {
-    endCell();
-    rows << row;
+    if (!endCell())
+      return tooWide();
+    if (!take(row))
+      return false;
   }
-  return rows;
+  return true;
 }
 
 QString TqyCsv::field(const QString &value, QChar sep) {

@@ -1,6 +1,7 @@
 #include "TqyDataSetModel.h"
 
 #include "TqyDataSet.h"
+#include "qyNumber.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -51,7 +52,7 @@ QString TqyDataSetModel::displayText(const QVariant &v) {
                                     : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   }
   case QMetaType::Bool: return {};
-  case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+  case QMetaType::Double: return qyNumberText(v.toDouble());
   case QMetaType::QByteArray: return QStringLiteral("(二进制数据)");
   default: return v.toString();
   }

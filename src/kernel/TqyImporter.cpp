@@ -11,6 +11,63 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+bool qyShownNumber(const QString &text, double *value) {
+  // Full-width digits and signs as their plain forms (NFKC), then the
+  // marks of a number format taken off one by one.
+  QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+  t.remove(QLatin1Char(' '));
+  t.remove(QChar(0xA0));
+  bool negative = false, percent = false;
+  if (t.size() > 2 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
+    negative = true; // accounting formats show negatives in brackets
+    t = t.mid(1, t.size() - 2);
+  }
+  static const QStringList currency = {QStringLiteral("US$"), QStringLiteral("HK$"), QStringLiteral("¥"),
+                                       QStringLiteral("$"),   QStringLiteral("€"),   QStringLiteral("£"),
+                                       QStringLiteral("RMB"), QStringLiteral("CNY")};
+  auto dropCurrency = [&] {
+    for (const QString &c : currency) {
+      if (t.startsWith(c, Qt::CaseInsensitive)) {
+        t.remove(0, c.size());
+        return true;
+      }
+      if (t.endsWith(c, Qt::CaseInsensitive)) {
+        t.chop(c.size());
+        return true;
+      }
+    }
+    return false;
+  };
+  bool hadCurrency = dropCurrency();
+  QString sign;
+  if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+    sign = t.left(1);
+    t.remove(0, 1);
+    if (!hadCurrency)
+      hadCurrency = dropCurrency(); // -¥1,234.00
+  }
+  if (t.endsWith(QLatin1Char('%'))) {
+    percent = true;
+    t.chop(1);
+  }
+  static const QRegularExpression thousands(QStringLiteral("^\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+  if (thousands.match(t).hasMatch())
+    t.remove(QLatin1Char(','));
+  static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
+  if (!plain.match(t).hasMatch() || (negative && !sign.isEmpty()))
+    return false;
+  // 12.5% is 0.125: the decimal point moves (no binary division).
+  const bool exponent = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+  bool ok = false;
+  double d = (percent && !exponent ? t + QStringLiteral("e-2") : t).toDouble(&ok);
+  if (percent && exponent)
+    d /= 100;
+  if (!ok || !std::isfinite(d))
+    return false;
+  *value = (negative || sign == QLatin1String("-")) ? -d : d;
+  return true;
+}
+
 TqyImporter::TqyImporter(const QString &table) : m_table(table), m_db(TfrmDM::connection()) {}
 
 QList<TqyImporter::Mapping> TqyImporter::mapHeaders(const QList<QPair<QString, QString>> &fieldHeaders,
@@ -35,13 +92,8 @@ bool TqyImporter::convert(const QString &text, TqyFieldType type, QVariant *out)
   switch (type) {
   case TqyFieldType::Int:
   case TqyFieldType::Real: {
-    static const QRegularExpression thousands(QStringLiteral("^[-+]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-    QString n = t;
-    if (thousands.match(n).hasMatch())
-      n.remove(QLatin1Char(','));
-    bool ok = false;
-    const double d = n.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    double d = 0;
+    if (!qyShownNumber(t, &d))
       return false;
     if (type == TqyFieldType::Int) {
       if (d != std::floor(d) || std::fabs(d) > 2147483647.0)
@@ -67,17 +119,29 @@ bool TqyImporter::convert(const QString &text, TqyFieldType type, QVariant *out)
   }
   case TqyFieldType::Date:
   case TqyFieldType::DateTime: {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{4})[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-    const QRegularExpressionMatch m = re.match(t);
-    QString iso;
-    if (m.hasMatch()) {
-      const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    // A date, with a time of day after it; in a date-time column also a
+    // time of day alone, which a spreadsheet holds on its day zero.
+    static const QRegularExpression re(QStringLiteral(
+        "^(?:(\\d{4})[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?)?(?:(?:^|[ T]+)(上午|下午)?\\s*(\\d{1,2}):(\\d{2})(?::(\\d{2}))?"
+        "\\s*([AaPp][Mm])?)?$"));
+    const QRegularExpressionMatch m = re.match(t.normalized(QString::NormalizationForm_KC));
+    const bool hasDate = m.hasMatch() && !m.captured(1).isEmpty(), hasTime = m.hasMatch() && !m.captured(5).isEmpty();
+    if (hasDate || (hasTime && type == TqyFieldType::DateTime)) {
+      const QDate d = hasDate ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt())
+                              : QDate(1899, 12, 30);
       if (!d.isValid())
         return false;
       QTime tm(0, 0);
-      if (!m.captured(4).isEmpty()) {
-        tm = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+      if (hasTime) {
+        int h = m.captured(5).toInt();
+        const QString half = m.captured(4) + m.captured(8).toUpper();
+        if (!half.isEmpty()) { // 12-hour clock
+          if (h < 1 || h > 12 || half.size() > 2)
+            return false;
+          const bool pm = half == QLatin1String("PM") || half == QStringLiteral("下午");
+          h = h % 12 + (pm ? 12 : 0);
+        }
+        tm = QTime(h, m.captured(6).toInt(), m.captured(7).toInt());
         if (!tm.isValid())
           return false;
       }
@@ -87,6 +151,8 @@ bool TqyImporter::convert(const QString &text, TqyFieldType type, QVariant *out)
         *out = QDateTime(d, tm);
       return true;
     }
+    if (m.hasMatch())
+      return false;
     bool ok = false;
     const double serial = t.toDouble(&ok); // a date cell read as its serial number
     if (!ok || serial < 1 || serial > 2958465)

@@ -15,6 +15,11 @@
 #include <QVariant>
 #include <functional>
 
+// A number as a spreadsheet shows it: "1,234.5", "¥1,234,567.89",
+// "-¥12.00", "12.5%" (0.125), "(1,234.00)" (negative), "1.5E+3", full-width
+// digits. False when the text is no number.
+bool qyShownNumber(const QString &text, double *value);
+
 class TqyImporter {
 public:
   struct Mapping {
@@ -46,7 +51,11 @@ public:
   Result run(const QList<QStringList> &rows, const QList<Mapping> &mapping, const Progress &progress = {});
 
   // Turns a cell text into a value of the column type; false when it does
-  // not fit. Empty text gives null.
+  // not fit. Empty text gives null. Values saved as a spreadsheet shows
+  // them are taken: numbers with thousands separators, currency signs, a
+  // percent sign or accounting brackets (qyShownNumber); dates with a time
+  // of day, and in date-time columns a time of day alone ("14:30", "2:30 PM"),
+  // which lands on the spreadsheets' day zero, 1899-12-30.
   static bool convert(const QString &text, TqyFieldType type, QVariant *out);
 
 private:

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <cmath>
 #include <xlsxwriter.h>
 
 namespace {
@@ -29,9 +31,33 @@ const FormatInfo kFormats[] = {
 constexpr int kProgressStep = 500;
 // The longest text a workbook cell holds.
 constexpr int kMaxCellText = 32767;
+// Whole numbers up to 15 digits keep every digit in a workbook.
+constexpr double kMaxWholeNumber = 999999999999999.0;
 
 bool report(const TqyExportProgress &p, int done, int total) {
   return !p || done % kProgressStep != 0 || p(done, total);
+}
+
+// The serial of a date in the 1900 system of the workbook format: 1 is
+// 1900-01-01, 60 the 29 February 1900 that the format counts, 61
+// 1900-03-01. Earlier days have none.
+bool workbookSerial(const QDateTime &dt, double *serial) {
+  const QDate d = dt.date();
+  if (!d.isValid() || d < QDate(1900, 1, 1))
+    return false;
+  qint64 days = QDate(1899, 12, 30).daysTo(d);
+  if (d < QDate(1900, 3, 1))
+    --days;
+  *serial = double(days) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+  return true;
+}
+
+// A text cut to the workbook's limit without splitting a character.
+QString cutCellText(const QString &s) {
+  qsizetype n = kMaxCellText;
+  if (s.at(n - 1).isHighSurrogate())
+    --n;
+  return s.left(n);
 }
 
 bool isNumber(const QVariant &v) {
@@ -46,7 +72,8 @@ bool isNumber(const QVariant &v) {
   }
 }
 
-bool writeXlsx(const TqyExportTable &t, const QString &path, QString *error, const TqyExportProgress &progress) {
+bool writeXlsx(const TqyExportTable &t, const QString &path, QString *error, const TqyExportProgress &progress,
+               QStringList *notes) {
   QTemporaryDir tmp;
   QByteArray tmpDir = QFile::encodeName(tmp.path());
   lxw_workbook_options opt = {};
@@ -91,28 +118,34 @@ bool writeXlsx(const TqyExportTable &t, const QString &path, QString *error, con
   for (int c = 0; c < cols && rc == LXW_NO_ERROR; ++c)
     rc = worksheet_write_string(ws, 0, lxw_col_t(c), t.captions[c].toUtf8().constData(), head);
   bool cancelled = false;
+  int cut = 0;
   for (int r = 0; r < t.rowCount && rc == LXW_NO_ERROR; ++r) {
     const lxw_row_t row = lxw_row_t(r + 1);
     for (int c = 0; c < cols && rc == LXW_NO_ERROR; ++c) {
       const QVariant v = t.value(r, c);
       if (v.isNull())
         continue;
-      if (isNumber(v)) {
+      QString s;
+      double serial = 0;
+      const bool isDate = v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
+      if (isNumber(v) && !(v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float &&
+                           std::fabs(v.toDouble()) > kMaxWholeNumber)) {
         rc = worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), numFormat(t.dotSizes.value(c)));
-      } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-        QDateTime dt = v.toDateTime();
-        lxw_datetime x = {dt.date().year(), dt.date().month(), dt.date().day(),
-                          dt.time().hour(), dt.time().minute(), double(dt.time().second())};
-        bool timed = v.typeId() == QMetaType::QDateTime && dt.time() != QTime(0, 0);
-        rc = worksheet_write_datetime(ws, row, lxw_col_t(c), &x, timed ? dateTime : date);
+      } else if (isDate && workbookSerial(v.toDateTime(), &serial)) {
+        const bool timed = v.typeId() == QMetaType::QDateTime && v.toDateTime().time() != QTime(0, 0);
+        rc = worksheet_write_number(ws, row, lxw_col_t(c), serial, timed ? dateTime : date);
       } else if (v.typeId() == QMetaType::Bool) {
         rc = worksheet_write_boolean(ws, row, lxw_col_t(c), v.toBool(), nullptr);
       } else {
-        QString s = t.text(r, c);
+        // Text, whole numbers of more digits than a workbook keeps, and
+        // days before the workbook's calendar begins: as text.
+        s = isNumber(v) ? v.toString() : t.text(r, c);
         if (s.isEmpty())
           continue;
-        if (s.size() > kMaxCellText)
-          s.truncate(kMaxCellText);
+        if (s.size() > kMaxCellText) {
+          s = cutCellText(s);
+          ++cut;
+        }
         rc = worksheet_write_string(ws, row, lxw_col_t(c), s.toUtf8().constData(),
                                     s.contains(QLatin1Char('\n')) ? wrap : nullptr);
       }
@@ -133,6 +166,10 @@ bool writeXlsx(const TqyExportTable &t, const QString &path, QString *error, con
     QFile::remove(path);
     return false;
   }
+  if (cut)
+    *notes << QStringLiteral("有 %1 个单元格的文字超过 %2 个字符（工作簿单元格的上限），超出的部分没有保存。")
+                  .arg(cut)
+                  .arg(kMaxCellText);
   return true;
 }
 
@@ -152,12 +189,18 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
     buf.clear();
   };
   auto rightAligned = [&](int r, int c) { return isNumber(t.value(r, c)); };
+  // The text of a cell; a text that a spreadsheet would run as a formula
+  // keeps its mark.
+  auto cell = [&](int r, int c) {
+    const QString s = t.text(r, c);
+    return isNumber(t.value(r, c)) ? s : qyFormulaSafe(s);
+  };
   switch (f) {
   case TqyExportFormat::Csv: {
     buf += QChar(0xFEFF); // byte-order mark: spreadsheet programs then read the Chinese text right
     QStringList line;
     for (const QString &h : t.captions)
-      line << TqyCsv::field(h);
+      line << TqyCsv::field(qyFormulaSafe(h));
     buf += line.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     break;
   }
@@ -170,7 +213,7 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
       buf += QStringLiteral("<h3>%1</h3>\n").arg(qyHtmlCell(t.title));
     buf += QStringLiteral("<table>\n<thead><tr>");
     for (const QString &h : t.captions)
-      buf += QStringLiteral("<th>%1</th>").arg(qyHtmlCell(h));
+      buf += QStringLiteral("<th>%1</th>").arg(qyHtmlCell(qyFormulaSafe(h)));
     buf += QStringLiteral("</tr></thead>\n<tbody>\n");
     break;
   }
@@ -185,7 +228,7 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
     buf += QChar(0xFEFF);
     QStringList line;
     for (const QString &h : t.captions)
-      line << qyTxtCell(h);
+      line << qyTxtCell(qyFormulaSafe(h));
     buf += line.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
     break;
   }
@@ -202,7 +245,7 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
     rtfRow += QLatin1Char('\n');
     buf += rtfRow;
     for (const QString &h : t.captions)
-      buf += QStringLiteral("\\pard\\intbl\\qc\\b %1\\b0\\cell\n").arg(qyRtfText(h));
+      buf += QStringLiteral("\\pard\\intbl\\qc\\b %1\\b0\\cell\n").arg(qyRtfText(qyFormulaSafe(h)));
     buf += QStringLiteral("\\row\n");
   }
   bool cancelled = false;
@@ -212,7 +255,7 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
       for (int c = 0; c < cols; ++c) {
         if (c)
           buf += QLatin1Char(',');
-        buf += TqyCsv::field(t.text(r, c));
+        buf += TqyCsv::field(cell(r, c));
       }
       buf += QStringLiteral("\r\n");
       break;
@@ -221,7 +264,7 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
       buf += QStringLiteral("<tr>");
       for (int c = 0; c < cols; ++c)
         buf += (rightAligned(r, c) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td>")) +
-               qyHtmlCell(t.text(r, c)) + QStringLiteral("</td>");
+               qyHtmlCell(cell(r, c)) + QStringLiteral("</td>");
       buf += QStringLiteral("</tr>\n");
       break;
     }
@@ -229,7 +272,7 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
       buf += rtfRow;
       for (int c = 0; c < cols; ++c)
         buf += (rightAligned(r, c) ? QStringLiteral("\\pard\\intbl\\qr ") : QStringLiteral("\\pard\\intbl ")) +
-               qyRtfText(t.text(r, c)) + QStringLiteral("\\cell\n");
+               qyRtfText(cell(r, c)) + QStringLiteral("\\cell\n");
       buf += QStringLiteral("\\row\n");
       break;
     }
@@ -237,7 +280,7 @@ bool writeText(const TqyExportTable &t, const QString &path, TqyExportFormat f, 
       for (int c = 0; c < cols; ++c) {
         if (c)
           buf += QLatin1Char('\t');
-        buf += qyTxtCell(t.text(r, c));
+        buf += qyTxtCell(cell(r, c));
       }
       buf += QStringLiteral("\r\n");
       break;
@@ -298,14 +341,25 @@ QString qyExportFileName(const QString &name, TqyExportFormat f) {
 }
 
 bool qyExportTable(const TqyExportTable &t, const QString &path, TqyExportFormat f, QString *error,
-                   const TqyExportProgress &progress) {
+                   const TqyExportProgress &progress, QStringList *notes) {
   QString dummy;
   if (!error)
     error = &dummy;
   error->clear();
+  QStringList noNotes;
+  if (!notes)
+    notes = &noNotes;
+  notes->clear();
   if (f == TqyExportFormat::Xlsx)
-    return writeXlsx(t, path, error, progress);
+    return writeXlsx(t, path, error, progress, notes);
   return writeText(t, path, f, error, progress);
+}
+
+QString qyFormulaSafe(const QString &text) {
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  if (text.size() < 2 || !QStringLiteral("=+-@").contains(text.at(0)) || number.match(text).hasMatch())
+    return text;
+  return QLatin1Char('\'') + text;
 }
 
 QString qyHtmlCell(const QString &text) {

@@ -17,7 +17,8 @@ struct TqyExportTable {
   int rowCount = 0;
   // Raw value of a cell (numbers and dates keep their type in a workbook).
   std::function<QVariant(int row, int col)> value;
-  // Text of a cell as the grid shows it.
+  // Text of a cell as the grid formats it (decimals, 是/否); exports take
+  // memos whole.
   std::function<QString(int row, int col)> text;
   int columnCount() const { return int(captions.size()); }
 };
@@ -39,9 +40,21 @@ QString qyExportFileName(const QString &name, TqyExportFormat f);
 using TqyExportProgress = std::function<bool(int done, int total)>;
 
 // Writes the table; on failure (or cancel) no file is left and *error says
-// why (empty after a cancel).
+// why (empty after a cancel). *notes receives what the user should know of
+// a file written (texts cut to the workbook's cell limit).
+//
+// Text formats (.csv, .htm, .rtf, .txt): a text that begins with = + - or
+// @ gets an apostrophe in front (qyFormulaSafe), so that a spreadsheet
+// opening the file shows it instead of running it as a formula; the import
+// takes the mark off again. Workbooks: numbers, dates and booleans keep
+// their type; dates before 1900-01-01, which the workbook calendar lacks,
+// and whole numbers of more than 15 digits are written as text.
 bool qyExportTable(const TqyExportTable &t, const QString &path, TqyExportFormat f, QString *error,
-                   const TqyExportProgress &progress = {});
+                   const TqyExportProgress &progress = {}, QStringList *notes = nullptr);
+
+// A text as written to a text format: with an apostrophe in front when it
+// would start a formula (= + - @, not a plain signed number).
+QString qyFormulaSafe(const QString &text);
 
 // The escaping of each text format, one cell at a time.
 QString qyHtmlCell(const QString &text);

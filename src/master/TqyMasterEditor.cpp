@@ -12,6 +12,7 @@
 #include "TqyTips.h"
 #include "TqyTransaction.h"
 #include "qyAuthority.h"
+#include "qyNumber.h"
 #include "qySql.h"
 #include "qyToolButtons.h"
 
@@ -155,7 +156,7 @@ bool TqyMasterEditor::parseNumber(const QString &text, double *value) {
 QString TqyMasterEditor::formatNumber(const QVariant &v) {
   if (v.isNull() || !v.isValid())
     return {};
-  QString s = QString::number(v.toDouble(), 'f', 2);
+  QString s = qyDecimalText(v.toDouble(), 2);
   while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
     s.chop(1);
   return s == QLatin1String("-0") ? QStringLiteral("0") : s;

@@ -1,10 +1,10 @@
-#include "TqyCsv.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyGridFixture.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
+#include "TqyWorkbook.h"
 #include "qyExport.h"
 #include "qyGrid.h"
 
@@ -50,6 +50,22 @@ const char *kXlsxReader =
     "    if isinstance(x, (int, float)): return float(x)\n"
     "    return str(x)\n"
     "print(json.dumps([[v(c) for c in row] for row in ws.iter_rows()]))\n";
+
+// Each cell of a workbook with its type: numbers as Python writes them
+// (the shortest text of the same number) with their number format.
+const char *kXlsxCells =
+    "import sys, json, openpyxl, datetime\n"
+    "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+    "def v(c):\n"
+    "    x = c.value\n"
+    "    if x is None: return ''\n"
+    "    if isinstance(x, datetime.datetime): return x.strftime('%Y-%m-%d') + '|date'\n"
+    "    if isinstance(x, (int, float)) and not isinstance(x, bool): return repr(float(x)) + '|' + c.number_format\n"
+    "    return str(x)\n"
+    "print(json.dumps([[v(c) for c in row] for row in ws.iter_rows()]))\n";
+
+const char *kCsvReader = "import sys, json, csv\n"
+                         "print(json.dumps(list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))))\n";
 
 const char *kHtmlReader =
     "import sys, json\n"
@@ -157,6 +173,34 @@ class TestExport : public QObject {
     g.setColumnFilter(g.columnOfField("SendComp"), {"顺丰"}); // rows 1 and 3
     QCOMPARE(ds.recordCount(), 2);
   }
+  // Exports the grid through the file chooser in a format; the file's path.
+  QString exportAs(TqyDBGrid &g, TqyScriptedDialogs &dlg, TqyExportFormat fmt, const QString &name) {
+    const QString base = tmp.filePath(name + QString::number(int(fmt)));
+    dlg.answerFile(base);
+    dlg.answerFilter(qyExportFilters().at(int(fmt) - 1));
+    if (!ExportGrid(&g, name, true))
+      return {};
+    return base + QLatin1Char('.') + qyExportExtension(fmt);
+  }
+  // The rows of an exported file as readers of their own see them.
+  static QList<QStringList> exportedRows(TqyExportFormat fmt, const QString &path, const char *xlsxReader) {
+    QList<QStringList> rows;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+      return rows;
+    const QByteArray bytes = f.readAll();
+    switch (fmt) {
+    case TqyExportFormat::Xlsx: return pythonRows(QString::fromLatin1(xlsxReader), path);
+    case TqyExportFormat::Csv: return pythonRows(QString::fromLatin1(kCsvReader), path);
+    case TqyExportFormat::Html: return pythonRows(QString::fromLatin1(kHtmlReader), path);
+    case TqyExportFormat::Rtf: return rtfRows(bytes);
+    case TqyExportFormat::Txt:
+      for (const QString &line : QString::fromUtf8(bytes).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        rows << line.split(QLatin1Char('\t'));
+      return rows;
+    }
+    return rows;
+  }
   QStringList expectedHeader() {
     return {"包裹数量", "单据编号", "单据日期", "包裹货物", "单价", "寄送单位", "运费"};
   }
@@ -217,42 +261,18 @@ private Q_SLOTS:
     TqyDataSet ds;
     TqyDBGrid g;
     makeGrid(ds, g);
-    const QString base = tmp.filePath(QStringLiteral("货物寄送%1").arg(format));
-    dlg.answerFile(base);
-    dlg.answerFilter(qyExportFilters().at(format - 1));
-    QVERIFY(ExportGrid(&g, "货物寄送", true));
+    const QString path = exportAs(g, dlg, fmt, QStringLiteral("货物寄送"));
     QCOMPARE(dlg.count(), 0);
-    const QString path = base + QLatin1Char('.') + qyExportExtension(fmt);
-    QVERIFY2(QFile::exists(path), qPrintable(path));
-
-    QList<QStringList> rows;
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    switch (fmt) {
-    case TqyExportFormat::Xlsx: rows = pythonRows(QString::fromLatin1(kXlsxReader), path); break;
-    case TqyExportFormat::Csv:
+    if (fmt == TqyExportFormat::Csv)
       QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
-      for (const TqyCsv::Row &r : TqyCsv::parse(QString::fromUtf8(bytes))) {
-        QStringList row;
-        for (const QVariant &v : r)
-          row << v.toString();
-        rows << row;
-      }
-      break;
-    case TqyExportFormat::Html:
+    if (fmt == TqyExportFormat::Html)
       QVERIFY(!bytes.contains("<b>&amp;")); // markup in the data stays text
-      rows = pythonRows(QString::fromLatin1(kHtmlReader), path);
-      break;
-    case TqyExportFormat::Rtf:
+    if (fmt == TqyExportFormat::Rtf)
       QVERIFY(bytes.startsWith("{\\rtf1"));
-      rows = rtfRows(bytes);
-      break;
-    case TqyExportFormat::Txt:
-      for (const QString &line : QString::fromUtf8(bytes).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        rows << line.split(QLatin1Char('\t'));
-      break;
-    }
+    const QList<QStringList> rows = exportedRows(fmt, path, kXlsxReader);
     QCOMPARE(rows.size(), 3); // titles and the two rows the filter shows
     QCOMPARE(rows[0], expectedHeader());
     QString goods = kTricky;
@@ -265,6 +285,98 @@ private Q_SLOTS:
     } else {
       QCOMPARE(rows[1], QStringList({"1", "S0001", "2024-03-02", goods, "1.50", "顺丰", "10.00"}));
       QCOMPARE(rows[2], QStringList({"3", "S0003", "2024-03-04", "阀门, \"大号\"", "4.50", "顺丰", "10.00"}));
+    }
+  }
+
+  // What a spreadsheet user gets from every format, read back by readers
+  // of their own: texts that would run as formulas keep a mark in text
+  // formats, memos come whole, decimals round on the decimal value as on
+  // screen, numbers without decimals keep every digit, dates before
+  // 1900-03-01 follow the workbook calendar, and a text past the
+  // workbook's cell limit is cut between characters with a note.
+  void spreadsheetExchange_data() { everyFormatReadsBack_data(); }
+  void spreadsheetExchange() {
+    QFETCH(int, format);
+    const TqyExportFormat fmt = TqyExportFormat(format);
+    writeLayout();
+    TqyQuery q;
+    q.execOrThrow("update DicGrid set EhDrawMemoText=0 where GridID=?", {kGrid});
+    q.execOrThrow("update DicGrids set DotSize=0 where GridID=? and FieldName='SendShipping'", {kGrid});
+    const QString longText = QString(32766, QLatin1Char('a')) + QStringLiteral("\U0001F600b");
+    struct Row {
+      QString goods;
+      double price, shipping;
+      QDate date;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("=SUM(1,2)"), 1.005, 9007199254740992.0, QDate(1899, 12, 30)},
+        {QStringLiteral("第一行\n第二行"), 2.675, 0.1 + 0.2, QDate(1900, 1, 1)},
+        {QStringLiteral("@cmd|' /C calc'!A0"), -1.005, -5, QDate(1900, 2, 28)},
+        {QStringLiteral("+86 138"), 0.125, 1e-7, QDate(1900, 3, 1)},
+        {longText, 0, 0, QDate(2024, 3, 5)},
+    };
+    for (int i = 0; i < rows.size(); ++i)
+      q.execOrThrow("insert into TSend (SendCode, SendDate, SendGoods, SendNumber, SendPrice, SendShipping, SendComp)"
+                    " values (?,?,?,?,?,?,'顺丰')",
+                    {QStringLiteral("X%1").arg(i + 1), rows[i].date, rows[i].goods, i + 1, rows[i].price, rows[i].shipping});
+    TqyDataSet ds;
+    QVERIFY(ds.open("select * from TSend order by SendCode"));
+    TqyDBGrid g;
+    g.setDataSet(&ds);
+    QVERIFY(qyDrawDBGridEh(&g, kGrid));
+    const int goodsCol = g.columnOfField("SendGoods"), priceCol = g.columnOfField("SendPrice");
+    QCOMPARE(g.cellText(1, goodsCol), QStringLiteral("第一行…")); // memos drawn on one line
+    QCOMPARE(g.cellText(0, priceCol), QStringLiteral("1.01"));    // as a spreadsheet shows 1.005
+    QCOMPARE(g.cellText(2, priceCol), QStringLiteral("-1.01"));
+
+    TqyScriptedDialogs dlg;
+    const QString path = exportAs(g, dlg, fmt, QStringLiteral("交换"));
+    const QList<QStringList> read = exportedRows(fmt, path, kXlsxCells);
+    QCOMPARE(read.size(), 6);
+    // columns: 单据编号 单据日期 包裹货物 包裹数量 单价 寄送单位 运费
+    QStringList goods, prices, shipping, dates;
+    for (int r = 1; r < read.size(); ++r) {
+      dates << read[r].value(1);
+      goods << read[r].value(2);
+      prices << read[r].value(4);
+      shipping << read[r].value(6);
+    }
+    if (fmt == TqyExportFormat::Xlsx) {
+      // Cells keep their type; the number format shows the decimals.
+      QCOMPARE(goods, QStringList({"=SUM(1,2)", "第一行\n第二行", "@cmd|' /C calc'!A0", "+86 138", longText.left(32766)}));
+      QCOMPARE(prices.mid(0, 3), QStringList({"1.005|0.00", "2.675|0.00", "-1.005|0.00"}));
+      // The workbook writer keeps 16 significant digits: every number a
+      // spreadsheet can show comes back whole (0.1 + 0.2 loses its 17th).
+      QCOMPARE(shipping, QStringList({"9007199254740992.0|General", "0.3|General", "-5.0|General", "1e-07|General", "0.0|General"}));
+      QCOMPARE(dates, QStringList({"1899-12-30", "1900-01-01|date", "1900-02-28|date", "1900-03-01|date",
+                                   "2024-03-05|date"}));
+      QCOMPARE(dlg.count(), 1); // the note on the cut text
+      QCOMPARE(dlg.last().caption, QStringLiteral("提示"));
+      QVERIFY2(dlg.lastText().contains(QStringLiteral("有 1 个单元格的文字超过 32767 个字符")), qPrintable(dlg.lastText()));
+    } else {
+      QString memo = QStringLiteral("第一行\n第二行");
+      if (fmt == TqyExportFormat::Txt)
+        memo.replace(QLatin1Char('\n'), QLatin1Char(' '));
+      QCOMPARE(goods, QStringList({"'=SUM(1,2)", memo, "'@cmd|' /C calc'!A0", "'+86 138", longText}));
+      QCOMPARE(prices, QStringList({"1.01", "2.68", "-1.01", "0.13", "0.00"}));
+      QCOMPARE(shipping, QStringList({"9007199254740992", "0.30000000000000004", "-5", "0.0000001", "0"}));
+      QCOMPARE(dates, QStringList({"1899-12-30", "1900-01-01", "1900-02-28", "1900-03-01", "2024-03-05"}));
+      QCOMPARE(dlg.count(), 0);
+    }
+    // The import reads the file back to the values written.
+    if (fmt == TqyExportFormat::Xlsx || fmt == TqyExportFormat::Csv || fmt == TqyExportFormat::Txt) {
+      TqyWorkbook wb;
+      QList<QStringList> back;
+      QString error;
+      QVERIFY2(wb.open(path, &error) && wb.readSheet(0, &back, &error), qPrintable(error));
+      QCOMPARE(back.value(1).value(2), QStringLiteral("=SUM(1,2)"));
+      QCOMPARE(back.value(3).value(2), QStringLiteral("@cmd|' /C calc'!A0"));
+      QCOMPARE(back.value(1).value(6), QStringLiteral("9007199254740992"));
+      if (fmt != TqyExportFormat::Xlsx)
+        QCOMPARE(back.value(2).value(6), QStringLiteral("0.30000000000000004"));
+      QCOMPARE(back.value(1).value(1), QStringLiteral("1899-12-30"));
+      QCOMPARE(back.value(2).value(1), QStringLiteral("1900-01-01"));
+      QCOMPARE(back.value(3).value(1), QStringLiteral("1900-02-28"));
     }
   }
 

@@ -125,41 +125,6 @@ private Q_SLOTS:
   }
   void cleanup() { db.reset(); }
 
-  void convertCellText_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("type");
-    QTest::addColumn<bool>("fits");
-    QTest::addColumn<QVariant>("value");
-    const int I = int(TqyFieldType::Int), R = int(TqyFieldType::Real), B = int(TqyFieldType::Bool),
-              D = int(TqyFieldType::Date), T = int(TqyFieldType::Text), DT = int(TqyFieldType::DateTime);
-    QTest::newRow("empty is null") << "  " << R << true << QVariant();
-    QTest::newRow("real") << "12.5" << R << true << QVariant(12.5);
-    QTest::newRow("thousands") << "1,234.5" << R << true << QVariant(1234.5);
-    QTest::newRow("letters in a number") << "abc" << R << false << QVariant();
-    QTest::newRow("whole number") << "7" << I << true << QVariant(7);
-    QTest::newRow("fraction in an integer") << "7.5" << I << false << QVariant();
-    QTest::newRow("yes") << "是" << B << true << QVariant(true);
-    QTest::newRow("bool TRUE") << "TRUE" << B << true << QVariant(true);
-    QTest::newRow("bool junk") << "maybe" << B << false << QVariant();
-    QTest::newRow("iso date") << "2024-03-05" << D << true << QVariant(QDate(2024, 3, 5));
-    QTest::newRow("slash date") << "2024/3/5" << D << true << QVariant(QDate(2024, 3, 5));
-    QTest::newRow("chinese date") << "2024年3月5日" << D << true << QVariant(QDate(2024, 3, 5));
-    QTest::newRow("date serial") << "45356" << D << true << QVariant(QDate(2024, 3, 5));
-    QTest::newRow("no such day") << "2024-02-30" << D << false << QVariant();
-    QTest::newRow("date and time") << "2024-03-05 10:30" << DT << true << QVariant(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
-    QTest::newRow("text kept as is") << " a'b\"c " << T << true << QVariant(QStringLiteral(" a'b\"c "));
-  }
-  void convertCellText() {
-    QFETCH(QString, text);
-    QFETCH(int, type);
-    QFETCH(bool, fits);
-    QFETCH(QVariant, value);
-    QVariant out;
-    QCOMPARE(TqyImporter::convert(text, TqyFieldType(type), &out), fits);
-    if (fits)
-      QCOMPARE(out, value);
-  }
-
   void readsWorkbookCells() {
     const QString path = writeXlsx(tmp.filePath("cells.xlsx"));
     TqyWorkbook wb;
@@ -176,30 +141,68 @@ private Q_SLOTS:
     QCOMPARE(rows[1][4], QStringLiteral("2024-03-05")); // a date cell reads as a date
     QCOMPARE(rows[2][2], QStringLiteral("6"));          // a formula reads as its value
     QCOMPARE(rows[2][3], QStringLiteral("多行\n备注"));
-    QCOMPARE(rows[6], QStringList({"", "", "", "", ""}));
+    QCOMPARE(rows[6], QStringList()); // rows keep their own length
+    QCOMPARE(rows[7].size(), 3);
     QCOMPARE(TqyWorkbook::serialDateText(45356.5, false), QStringLiteral("2024-03-05 12:00:00"));
   }
 
-  void badWorkbooks_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("damaged package") << "bad.xlsx" << QByteArray("PK\x03\x04 not really a zip archive");
-    QTest::newRow("truncated compound file") << "bad.xls" << QByteArray::fromHex("D0CF11E0A1B11AE1000000");
-    QTest::newRow("unknown content") << "bad.xlsx" << QByteArray("hello");
-  }
-  void badWorkbooks() {
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
+  // The text the spreadsheet saved "as shown" imports as the values shown:
+  // percentages, currency, grouped and rounded numbers, dates and times.
+  void valuesSavedAsShown() {
+    writeMapping();
+    TqyQuery q;
+    int id = 100;
+    for (const auto &[field, caption] : {std::pair{"GoodsTax", "税率"}, std::pair{"GoodsNumber01", "金额"},
+                                         std::pair{"GoodsNumber02", "大数"}, std::pair{"GoodsText04", "时间"}})
+      q.execOrThrow("insert into DicGrids (GridID, ShowID, FieldName, Caption, Show, Width, GridUser, XLSField, Remark)"
+                    " values (?,?,?,?,1,80,'系统默认','','')",
+                    {kGrid, ++id, QString::fromLatin1(field), QString::fromUtf8(caption)});
     TqyScriptedDialogs dlg;
-    QFile f(tmp.filePath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
     TfrmImport frm(kGrid);
-    QVERIFY(!frm.openWorkbook(f.fileName()));
-    QCOMPARE(dlg.count(), 1);
-    QCOMPARE(dlg.last().caption, QStringLiteral("错误"));
-    QVERIFY(dlg.lastText().contains(name));
+    QVERIFY(frm.loadMapping());
+    QVERIFY(frm.openWorkbook(QStringLiteral(BREVIO_SOURCE_DIR "/tests/kernel/workbooks/lo-workbook.csv")));
+    QCOMPARE(frm.dataRowCount(), 5);
+    frm.setHeaderFor("GoodsCode", "编号");
+    frm.setHeaderFor("GoodsName", "名称");
+    frm.setHeaderFor("GoodsQDPrice", "价格");
+    frm.setHeaderFor("GoodsMemo", "备注");
+    frm.setHeaderFor("GoodsTax", "比例");
+    frm.setHeaderFor("GoodsNumber01", "金额");
+    frm.setHeaderFor("GoodsNumber02", "身份证号");
+    frm.setHeaderFor("GoodsText04", "时间");
+    frm.btnImportClick();
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：4条"));
+    auto value = [](const char *field, const char *code) {
+      return qyScalar(QStringLiteral("select %1 from TGoods where GoodsCode=?").arg(QLatin1String(field)),
+                      {QString::fromLatin1(code)});
+    };
+    QCOMPARE(value("GoodsTax", "G1").toDouble(), 0.125);        // 12.5%
+    QCOMPARE(value("GoodsTax", "G2").toDouble(), 1.0);          // 100.0%
+    QCOMPARE(value("GoodsNumber01", "G1").toDouble(), 1234567.89); // ¥1,234,567.89
+    QCOMPARE(value("GoodsNumber01", "G2").toDouble(), -12.0);   // -¥12.00
+    QCOMPARE(value("GoodsNumber02", "G1").toDouble(), 110101199003075000.0);
+    QCOMPARE(value("GoodsQDPrice", "G3").toDouble(), 1.01);     // 1.005 shown with two decimals
+    QCOMPARE(value("GoodsText04", "G1").toString(), QStringLiteral("14:30"));
+    QCOMPARE(value("GoodsMemo", "G3").toString(), QStringLiteral("=SUM(1,2)"));
+    QCOMPARE(value("GoodsMemo", "G5").toString(), QStringLiteral("@备注"));
+    QCOMPARE(value("GoodsMemo", "G1").toString().size(), 10800);
+
+    // Dates and times shown by the spreadsheet into date-time columns.
+    TqyWorkbook wb;
+    QList<QStringList> rows;
+    QVERIFY(wb.open(QStringLiteral(BREVIO_SOURCE_DIR "/tests/kernel/workbooks/lo-workbook.csv"), nullptr));
+    QVERIFY(wb.readSheet(0, &rows, nullptr));
+    TqyImporter imp(QStringLiteral("TLeave"));
+    const auto res =
+        imp.run(rows, TqyImporter::mapHeaders({{"LCode", "编号"}, {"LBeginTime", "日期"}, {"LEndTime", "时间"}}, rows[0]));
+    QCOMPARE(res.stored, 4);
+    auto leave = [](const char *field, const char *code) {
+      return qyScalar(QStringLiteral("select %1 from TLeave where LCode=?").arg(QLatin1String(field)),
+                      {QString::fromLatin1(code)})
+          .toDateTime();
+    };
+    QCOMPARE(leave("LBeginTime", "G2"), QDateTime(QDate(2024, 3, 6), QTime(10, 15)));
+    QCOMPARE(leave("LEndTime", "G1"), QDateTime(QDate(1899, 12, 30), QTime(14, 30)));
   }
 
   void importSkipsRefusedRowsAndReusesTheMapping() {

@@ -200,6 +200,7 @@ private Q_SLOTS:
     QTest::newRow("two decimals grouped") << "#,##0.00" << 1234567.891 << "1,234,567.89";
     QTest::newRow("negative") << "#,##0.00" << -1234.5 << "-1,234.50";
     QTest::newRow("rounds half away") << "0.00" << 2.675 << "2.68";
+    QTest::newRow("rounds the decimal value") << "0.00" << 1.0049999999999997 << "1.01"; // a sum of amounts near 1.005
     QTest::newRow("optional decimals") << "0.##" << 3.1 << "3.1";
     QTest::newRow("optional decimals whole") << "0.##" << 3.0 << "3";
     QTest::newRow("no integer zero") << "#.00" << 0.5 << ".50";
@@ -294,6 +295,31 @@ private Q_SLOTS:
     QTest::newRow("detail without master") << report("<band type=\"detailData\" data=\"x\" key=\"k\" height=\"5\"/>")
                                            << "需要一个主数据带";
     QTest::newRow("margins") << report("", R"(<page width="100" height="60" left="60" right="50"/>)") << "页边距不合理";
+    // Budgets of a file from outside.
+    QTest::newRow("too large") << report("<description>" + QString(17 << 20, QLatin1Char('x')) + "</description>")
+                               << "超过 16 MB";
+    QString many = QStringLiteral("<band type=\"summary\" height=\"5\">");
+    for (int i = 0; i <= 20000; ++i)
+      many += QStringLiteral("<line/>");
+    QTest::newRow("too many objects") << report(many + QStringLiteral("</band>")) << "报表对象太多";
+  }
+
+  // Templates from outside that the fuzz target turned up: each loads,
+  // saves, and loads back to what it saved.
+  void outsideTemplatesSaveStably_data() {
+    QTest::addColumn<QByteArray>("data");
+    // a border width on an object without a border (not saved)
+    QTest::newRow("border width without border")
+        << report(R"(<band type="summary" height="9"><text x="0" y="0" w="9" h="5" borderWidth="0.5">x</text></band>)");
+  }
+  void outsideTemplatesSaveStably() {
+    QFETCH(QByteArray, data);
+    TqyReportTemplate t, back;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromXml(data, &t, &err), qPrintable(err));
+    const QByteArray saved = t.toXml();
+    QVERIFY2(TqyReportTemplate::fromXml(saved, &back, &err), qPrintable(err));
+    QCOMPARE(back.toXml(), saved);
   }
   void damagedTemplates() {
     QFETCH(QByteArray, data);

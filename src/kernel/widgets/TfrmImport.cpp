@@ -84,7 +84,7 @@ bool TfrmImport::openWorkbook(const QString &path) {
   const bool ok = m_book.open(path, &error);
   QApplication::restoreOverrideCursor();
   if (!ok) {
-    qyError(QStringLiteral("无法读取文件“%1”：%2").arg(QFileInfo(path).fileName(), error));
+    qyError(unreadableText(path, error));
     return false;
   }
   {
@@ -93,25 +93,38 @@ bool TfrmImport::openWorkbook(const QString &path) {
     cboSheet->addItems(m_book.sheetNames());
     cboSheet->setCurrentIndex(m_book.sheetNames().isEmpty() ? -1 : 0);
   }
-  cboSheetChange();
+  // The preselected sheet is read at once: a file whose first sheet is
+  // damaged or too large is refused as a whole.
+  if (!cboSheetChange()) {
+    const QSignalBlocker b(cboSheet);
+    cboSheet->clear();
+    m_book.close();
+    return false;
+  }
   return true;
 }
 
-void TfrmImport::cboSheetChange() {
+QString TfrmImport::unreadableText(const QString &path, const QString &reason) {
+  return QStringLiteral("无法读取文件“%1”：%2").arg(QFileInfo(path).fileName(), reason);
+}
+
+bool TfrmImport::cboSheetChange() {
   // Headers, count and data all come from the chosen sheet.
   m_sheet.clear();
   const int i = cboSheet->currentIndex();
+  bool ok = true;
   if (i >= 0) {
     QString error;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = m_book.readSheet(i, &m_sheet, &error);
+    ok = m_book.readSheet(i, &m_sheet, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
-      qyError(QStringLiteral("无法读取工作表“%1”：%2").arg(cboSheet->currentText(), error));
+      qyError(unreadableText(m_book.path(), error));
   }
   lblCount->setText(QStringLiteral("Excel中共有 %1 条数据。").arg(dataRowCount()));
   // A stored header that this sheet lacks stays in its cell; it maps nothing.
   grdMap->setPickList(QStringLiteral("XLSField"), headerChoices());
+  return ok;
 }
 
 int TfrmImport::dataRowCount() const { return qMax(0, int(m_sheet.size()) - 1); }
@@ -205,7 +218,8 @@ void TfrmImport::btnQuitClick() {
 void ImportFromExcel(int gridID, QWidget *parent) {
   const QString path = TqyDialogs::instance().getOpenFileName(
       QStringLiteral("请选择要导入的Excel文件"), QString(),
-      QStringLiteral("Microsoft Excel Workbook (*.xlsx *.XLSX *.xls *.XLS);;Comma separated values (*.csv *.CSV)"));
+      QStringLiteral("Microsoft Excel Workbook (*.xlsx *.XLSX *.xls *.XLS);;Comma separated values (*.csv *.CSV);;"
+                     "Text files (*.txt *.TXT)"));
   if (path.isEmpty())
     return;
   TfrmImport frm(gridID, parent);

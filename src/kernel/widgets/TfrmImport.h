@@ -18,8 +18,10 @@ class TfrmImport : public QDialog {
 public:
   explicit TfrmImport(int gridID, QWidget *parent = nullptr);
 
-  // Reads the workbook and fills the sheet and header choices; shows the
-  // reason and returns false when it cannot be read.
+  // Reads the workbook and its first sheet and fills the sheet and header
+  // choices; shows "无法读取文件“…”：reason" and returns false when the file
+  // or that sheet cannot be read (damaged, protected, beyond the reader's
+  // budgets).
   bool openWorkbook(const QString &path);
   // The mapping rows of the grid ("select * from DicGrids where GridID=... order by showid").
   bool loadMapping();
@@ -45,10 +47,12 @@ public:
 public Q_SLOTS:
   void btnImportClick();
   void btnQuitClick();
-  void cboSheetChange();
+  // Reads the chosen sheet; false (with the message) when it cannot be read.
+  bool cboSheetChange();
 
 private:
   bool storeMapping();
+  static QString unreadableText(const QString &path, const QString &reason);
   bool locateField(const QString &field) const;
   int m_gridID;
   QString m_table;

@@ -618,13 +618,13 @@ QList<int> TqyDBGrid::visibleColumnsInOrder() const {
   return r;
 }
 
-QString TqyDBGrid::valueText(int col, const QVariant &v) const {
+QString TqyDBGrid::valueText(int col, const QVariant &v, bool fullText) const {
   if (v.isNull())
     return {};
   const TDicGridColumn *c = column(col);
   if (v.typeId() == QMetaType::QString) {
     const QString s = v.toString();
-    if (!m_opt.EhDrawMemoText && s.contains(QLatin1Char('\n'))) {
+    if (!fullText && !m_opt.EhDrawMemoText && s.contains(QLatin1Char('\n'))) {
       const QString first = s.section(QLatin1Char('\n'), 0, 0).trimmed();
       return first + QStringLiteral("…");
     }
@@ -633,14 +633,14 @@ QString TqyDBGrid::valueText(int col, const QVariant &v) const {
   return qyFormatNumber(v, c ? c->DotSize : 0);
 }
 
-QString TqyDBGrid::cellText(int row, int col) const {
+QString TqyDBGrid::cellText(int row, int col, bool fullText) const {
   const int fi = m_fieldIdx.value(col, -1);
   if (!m_ds || fi < 0)
     return {};
   const QVariant v = m_ds->value(row, fi);
   if (v.typeId() == QMetaType::Bool)
     return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
-  return valueText(col, v);
+  return valueText(col, v, fullText);
 }
 
 // --- options -------------------------------------------------------------------
@@ -1385,7 +1385,7 @@ void TqyDBGrid::assignBack(int col, const QVariantList &values) {
 
 // --- export ------------------------------------------------------------------------------
 
-TqyExportTable TqyDBGrid::exportTable(const QString &title) const {
+TqyExportTable TqyDBGrid::exportTable(const QString &title, bool fullText) const {
   TqyExportTable t;
   t.title = title;
   const QList<int> cols = visibleColumnsInOrder();
@@ -1400,7 +1400,7 @@ TqyExportTable TqyDBGrid::exportTable(const QString &title) const {
     fields << m_fieldIdx.value(c, -1);
   QPointer<TqyDataSet> ds = m_ds;
   t.value = [ds, fields](int r, int c) { return ds && fields[c] >= 0 ? ds->value(r, fields[c]) : QVariant(); };
-  t.text = [this, cols](int r, int c) { return cellText(r, cols[c]); };
+  t.text = [this, cols, fullText](int r, int c) { return cellText(r, cols[c], fullText); };
   return t;
 }
 

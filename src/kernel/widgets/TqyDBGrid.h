@@ -80,8 +80,9 @@ public:
   int shownWidth(int col) const;
   // Visible columns in the order shown (the user may have moved them).
   QList<int> visibleColumnsInOrder() const;
-  // Text of a cell as shown (display format applied).
-  QString cellText(int row, int col) const;
+  // Text of a cell as shown (display format applied); with `fullText` a
+  // multi-line memo comes whole even where the grid shows its first line.
+  QString cellText(int row, int col, bool fullText = false) const;
 
   // --- options (set by the layout; windows may change them) -----------------
   // The layout's options as applied by applyLayout.
@@ -159,8 +160,9 @@ public:
   QColor cellBackground(int row, int col, bool selected) const;
 
   // --- export ------------------------------------------------------------------
-  // The visible columns and all rows as shown, for ExportGrid and PrintGrid.
-  TqyExportTable exportTable(const QString &title) const;
+  // The visible columns and all rows as shown, for ExportGrid and PrintGrid;
+  // an export takes memos whole (`fullText`), a printout as shown.
+  TqyExportTable exportTable(const QString &title, bool fullText = false) const;
 
   QAbstractTableModel *gridModel() const;
   TqyGridHeader *gridHeader() const { return m_header; }
@@ -201,7 +203,7 @@ private:
   void showFilterPopup(int col, const QPoint &globalPos);
   QRect buttonRect(const QRect &cell) const;
   bool hasCellButton(int col) const;
-  QString valueText(int col, const QVariant &v) const;
+  QString valueText(int col, const QVariant &v, bool fullText = false) const;
   void recomputeSums() const;
 
   QPointer<TqyDataSet> m_ds;

@@ -74,14 +74,17 @@ bool ExportGrid(TqyDBGrid *grid, const QString &fileName, bool allRows) {
     return false;
   const TqyExportFormat fmt = qyExportFormatOfFilter(selected);
   path = qyExportFileName(path, fmt);
-  const TqyExportTable t = grid->exportTable(fileName);
+  const TqyExportTable t = grid->exportTable(fileName, true);
   Progress progress(QStringLiteral("正在导出数据..."), t.rowCount);
   QString error;
+  QStringList notes;
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = qyExportTable(t, path, fmt, &error, std::ref(progress));
+  const bool ok = qyExportTable(t, path, fmt, &error, std::ref(progress), &notes);
   QApplication::restoreOverrideCursor();
   if (!ok && !error.isEmpty())
     qyError(error);
+  if (ok && !notes.isEmpty())
+    qyInfo(notes.join(QLatin1Char('\n')));
   return ok;
 }
 

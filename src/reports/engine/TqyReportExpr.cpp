@@ -1,5 +1,7 @@
 #include "TqyReportExpr.h"
 
+#include "qyNumber.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -612,18 +614,18 @@ QString qyFormatFloat(const QString &format, double v) {
   if (!seenDigit)
     return prefix + suffix; // a section of text only (e.g. "-" for zero)
   double a = std::fabs(v) * (percent ? 100 : 1);
-  const int decimals = decZeros + decHashes;
-  const double scale = std::pow(10.0, decimals);
-  double scaled = a * scale;
-  // Round half away from zero, tolerating the binary error of decimal fractions.
-  scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled / 1e6));
-  const bool isZero = scaled == 0;
+  const int decimals = qMin(decZeros + decHashes, 15);
+  // Rounded on the decimal value, half away from zero, as the grid and the
+  // spreadsheets show it.
+  QString digits = qyDecimalText(a, decimals).remove(QLatin1Char('.'));
+  while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+    digits.remove(0, 1);
+  const bool isZero = digits == QLatin1String("0");
   if (isZero && sections.size() > 2 && !sections[2].isEmpty() && v != 0) {
     return qyFormatFloat(sections[2], 0);
   }
   if (v == 0 && sections.size() > 2 && !sections[2].isEmpty())
     return qyFormatFloat(sections[2], 0);
-  QString digits = QString::number(scaled, 'f', 0);
   if (digits.size() <= decimals)
     digits = QString(decimals - digits.size() + 1, QLatin1Char('0')) + digits;
   QString intPart = digits.left(digits.size() - decimals);

@@ -323,6 +323,15 @@ bool TqyReportTemplate::fromFile(const QString &path, TqyReportTemplate *out, QS
 }
 
 bool TqyReportTemplate::fromXml(const QByteArray &data, TqyReportTemplate *out, QString *error) {
+  // Budgets far above any real template: a file from outside cannot make
+  // the loader or the designer hold more than this.
+  constexpr qsizetype kMaxBytes = 16 << 20;
+  constexpr int kMaxBands = 1000, kMaxObjects = 20000;
+  if (data.size() > kMaxBytes) {
+    *error = QStringLiteral("报表模板超过 %1 MB，不是可以载入的报表模板。").arg(kMaxBytes >> 20);
+    return false;
+  }
+  int objects = 0;
   QString err;
   TqyReportTemplate t;
   t.font = TqyReportFont{QStringLiteral("Noto Sans CJK SC"), 10};
@@ -373,6 +382,10 @@ bool TqyReportTemplate::fromXml(const QByteArray &data, TqyReportTemplate *out, 
         a.fail(QStringLiteral("字号不合理：%1").arg(t.font.size));
       r.skipCurrentElement();
     } else if (n == QLatin1String("band")) {
+      if (t.bands.size() >= kMaxBands) {
+        err = QStringLiteral("数据带太多（超过 %1 个）").arg(kMaxBands);
+        break;
+      }
       TqyReportBand b;
       {
         Attrs a(r, &err);
@@ -397,6 +410,10 @@ bool TqyReportTemplate::fromXml(const QByteArray &data, TqyReportTemplate *out, 
           a.fail(QStringLiteral("数据带高度不合理：%1").arg(b.height));
       }
       while (err.isEmpty() && r.readNextStartElement()) {
+        if (++objects > kMaxObjects) {
+          err = QStringLiteral("报表对象太多（超过 %1 个）").arg(kMaxObjects);
+          break;
+        }
         TqyReportObject o;
         const QString tag = r.name().toString();
         bool known = false;

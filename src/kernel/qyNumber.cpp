@@ -1,0 +1,81 @@
+#include "qyNumber.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// The significant digits and the decimal exponent of |v| (v finite, not 0):
+// |v| = d0.d1d2… × 10^exp. `precision` as for QString::number's 'e' form.
+void decimalDigits(double v, int precision, QString *digits, int *exp) {
+  const QString e = QString::number(std::fabs(v), 'e', precision);
+  const qsizetype at = e.indexOf(QLatin1Char('e'));
+  *digits = e.left(at);
+  digits->remove(QLatin1Char('.'));
+  *exp = e.mid(at + 1).toInt();
+}
+} // namespace
+
+QString qyNumberText(double v) {
+  if (!std::isfinite(v))
+    return QString::number(v);
+  if (v == 0)
+    return QStringLiteral("0");
+  QString digits;
+  int exp = 0;
+  decimalDigits(v, QLocale::FloatingPointShortest, &digits, &exp);
+  if (exp < -7 || exp >= 21)
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+  const int intLen = exp + 1;
+  QString out;
+  if (intLen <= 0)
+    out = QStringLiteral("0.") + QString(-intLen, QLatin1Char('0')) + digits;
+  else if (intLen >= digits.size())
+    out = digits + QString(intLen - digits.size(), QLatin1Char('0'));
+  else
+    out = digits.left(intLen) + QLatin1Char('.') + digits.mid(intLen);
+  return v < 0 ? QLatin1Char('-') + out : out;
+}
+
+QString qyDecimalText(double v, int places) {
+  places = qBound(0, places, 15);
+  if (!std::isfinite(v))
+    return QString::number(v);
+  QString digits = QStringLiteral("0");
+  int exp = 0;
+  if (v != 0) // whole numbers past 15 digits keep every digit they have
+    decimalDigits(v, std::fabs(v) >= 1e15 ? int(QLocale::FloatingPointShortest) : 14, &digits, &exp);
+  // The digits that stay, as a whole number of 10^-places units, and
+  // whether the first digit dropped rounds them up.
+  const int keep = exp + 1 + places;
+  QString units;
+  bool up = false;
+  if (keep >= digits.size()) {
+    units = digits + QString(keep - digits.size(), QLatin1Char('0'));
+  } else if (keep >= 0) {
+    units = digits.left(keep);
+    up = digits.at(keep) >= QLatin1Char('5');
+  }
+  if (up) {
+    int i = int(units.size()) - 1;
+    for (; i >= 0 && units.at(i) == QLatin1Char('9'); --i)
+      units[i] = QLatin1Char('0');
+    if (i >= 0)
+      units[i] = QChar(units.at(i).unicode() + 1);
+    else
+      units.prepend(QLatin1Char('1'));
+  }
+  if (units.size() <= places)
+    units.prepend(QString(places - units.size() + 1, QLatin1Char('0')));
+  QString out = units.left(units.size() - places);
+  if (places)
+    out += QLatin1Char('.') + units.right(places);
+  const bool zero = std::all_of(units.cbegin(), units.cend(), [](QChar c) { return c == QLatin1Char('0'); });
+  return v < 0 && !zero ? QLatin1Char('-') + out : out;
+}
+
+double qyDecimalRound(double v, int places) {
+  if (!std::isfinite(v))
+    return v;
+  return qyDecimalText(v, places).toDouble();
+}
