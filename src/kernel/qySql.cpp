@@ -23,6 +23,40 @@ bool ExecSql(const QString &sql, const QVariantList &params) {
   return q.exec(sql, params);
 }
 
+QString qySqlFragmentProblem(const QString &fragment) {
+  QChar quote; // the quote that is open, or null
+  for (int i = 0; i < fragment.size(); ++i) {
+    const QChar c = fragment.at(i);
+    if (!quote.isNull()) {
+      if (c == quote) {
+        if (i + 1 < fragment.size() && fragment.at(i + 1) == quote)
+          ++i; // a doubled quote stays inside
+        else
+          quote = QChar();
+      }
+      continue;
+    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+      continue;
+    }
+    if (c == QLatin1Char(';'))
+      return QStringLiteral("含有分号“;”");
+    const QChar next = i + 1 < fragment.size() ? fragment.at(i + 1) : QChar();
+    if ((c == QLatin1Char('-') && next == QLatin1Char('-')) || (c == QLatin1Char('/') && next == QLatin1Char('*')))
+      return QStringLiteral("含有注释“%1%2”").arg(c, next);
+  }
+  if (!quote.isNull())
+    return QStringLiteral("引号 %1 没有闭合").arg(quote);
+  return {};
+}
+
+void qyCheckSqlFragment(const QString &fragment, const QString &what) {
+  const QString why = qySqlFragmentProblem(fragment);
+  if (!why.isEmpty())
+    throw TqyDbError(QStringLiteral("%1不是有效的表达式（%2），请在设置中修改后再试。").arg(what, why));
+}
+
 bool RecordExists(const QString &table, const QString &field, const QVariant &value) {
   checkIdentifier(table);
   checkIdentifier(field);

@@ -13,6 +13,15 @@
 // Runs a statement that returns no rows; false on any database error.
 bool ExecSql(const QString &sql, const QVariantList &params = {});
 
+// A piece of SQL kept in the configuration and spliced into a statement
+// (a line formula, a recalculation's select list, a charge formula) may only
+// be the expression it is meant to be: no ";" and no comment ("--", "/*")
+// outside quoted text, and every quote closed. Empty when it passes, else
+// why not (shown to the user).
+QString qySqlFragmentProblem(const QString &fragment);
+// The same, throwing TqyDbError naming `what` ("报价单表体计算公式").
+void qyCheckSqlFragment(const QString &fragment, const QString &what);
+
 // True when `table` has a row whose `field` equals `value`.
 // `table` and `field` are the program's own names (checked as identifiers).
 bool RecordExists(const QString &table, const QString &field, const QVariant &value);

@@ -1,0 +1,90 @@
+#pragma once
+// The sales document: quotations and contracts in one header table (TQuo,
+// told apart by QuoFlag) with two levels of lines in TQuos — project items
+// (ItemID 0) and, under each item, its components (ItemID = the item's
+// QuosItemID) — and, for a quotation's project item, one additional-charge
+// sheet (TPlusCharge). Most arithmetic on lines is SQL kept in the
+// configuration; this file fixes where it comes from and how it runs.
+//
+// Routines that read or write the database throw TqyDbError.
+
+#include "TqyDocument.h"
+
+#include <QString>
+#include <QVariantMap>
+
+class TqyDataSet;
+
+enum class TqyQuoKind { Quote, Pact };
+
+// What differs between the two kinds of documents.
+struct TqyQuoKindInfo {
+  TqyQuoKind kind;
+  QString flag;     // QuoFlag and the numbering rule's caption: "报价单" / "合同"
+  int rule;         // numbering rule: 2 / 3
+  QString setting;  // settings prefix: "Y01" / "Y02"
+  int captionGrid;  // captions of the delivery and payment fields: 12 / 14
+  int itemGrid;     // project items: 15 / 17 (its formula is the header formula, not run)
+  int partGrid;     // components: 16 / 18 (its formula is the line formula)
+  static const TqyQuoKindInfo &of(TqyQuoKind kind);
+};
+
+// Names of the lines offered to report templates.
+inline QString qyQuoItemsName() { return QStringLiteral("报价项目"); }
+inline QString qyQuoPartsName() { return QStringLiteral("报价项目构件"); }
+inline QString qyQuoChargeName() { return QStringLiteral("项目参数"); }
+
+// The lines of a document of `kind` for the document model: project items
+// (joined with their goods and, in quotations, the goods' type), components
+// under them (joined with their goods) and, in quotations, the charge sheet
+// of each item. Items and components are numbered 1..n by QuosShowID.
+QList<TqyDetailDef> qyQuoDetails(TqyQuoKind kind);
+
+// True when a document with code `code` is stored.
+bool CheckQuoACode(const QString &code);
+
+// Runs the line formula of `kind` (the formula of its component grid) over
+// the project items (components false) or the components of document
+// `code`. An empty formula skips the step; a formula that is not a plain
+// assignment list (a ";" or a comment) is refused before it runs.
+void qyApplyLineFormula(TqyQuoKind kind, const QString &code, bool components);
+
+// Recalculation of a quotation's project item ("汇算") from its components:
+// the select list of setting Y01QP003 gives the unit price (QuosPrice) and
+// unit cost (QuosCost); the item's price := that price, amount := price ×
+// quantity, cost := unit cost × quantity, QuosInPrice := unit cost, all
+// stored at full precision. Returns what was stored.
+struct TqyProjectRecalc {
+  double price = 0, money = 0, cost = 0, unitCost = 0;
+};
+TqyProjectRecalc qyRecalcProjectItem(const QString &code, const QVariant &itemId, double quantity);
+
+// The component total of a project item for its charge sheet (setting
+// Y01QP005, an expression on the item's own row).
+double ProjCost(const QVariant &itemId);
+
+// The price-range check of a quotation's project items, in their shown
+// order: the first item priced below its goods' lowest or above their
+// highest quotation price gives the message; empty when all pass.
+QString CheckPrice(const TqyDataSet &items);
+
+// A new line made from a goods row (TGoods joined with its type): goods
+// code, name and display columns, default price, unit cost, tax rate,
+// quantity 1 and the discount (1 for a project item when the kind's
+// setting "仅项目构件跟随折扣" is on, else the header's discount). Sets the
+// values of the current row of `line` (appended by the caller).
+void qyFillLineFromGoods(TqyDataSet *line, const QVariantMap &goods, TqyQuoKind kind, bool projectItem,
+                         double headerDiscount);
+
+// The shortest decimal text of a number (as messages print prices).
+QString qyShortestNumber(double v);
+
+// Where a goods picker puts what the user picks: the editor's project
+// items or components. The picker appends one line per goods.
+class TqyGoodsLineTarget {
+public:
+  virtual ~TqyGoodsLineTarget() = default;
+  // Appends and posts a line made from `goods` (a row of TGoods joined with
+  // its type); false when the target takes no lines now.
+  virtual bool addGoodsLine(const QVariantMap &goods) = 0;
+};
