@@ -396,6 +396,33 @@ TqyDataSet::RowStatus TqyDataSet::sourceStatus(int sourceRow) const {
   return m_rows[size_t(sourceRow)].status;
 }
 
+QVariant TqyDataSet::storedValue(int sourceRow, int col) const {
+  if (sourceRow < 0 || sourceRow >= int(m_rows.size()))
+    return {};
+  const Row &r = m_rows[size_t(sourceRow)];
+  if (r.status == Inserted)
+    return {};
+  return (r.status == Modified ? r.original : r.values).value(col);
+}
+
+void TqyDataSet::setStoredValue(int sourceRow, int col, const QVariant &v) {
+  if (sourceRow < 0 || sourceRow >= int(m_rows.size()) || col < 0 || col >= m_fields.size())
+    return;
+  Row &r = m_rows[size_t(sourceRow)];
+  if (r.status == Modified && !r.original.isEmpty())
+    r.original[col] = v;
+  if (!r.values.isEmpty())
+    r.values[col] = v;
+  if (isEditing() && sourceRow == currentSourceRow())
+    m_buffer[col] = v;
+  const int viewRow = int(m_view.indexOf(sourceRow));
+  if (viewRow >= 0) {
+    Q_EMIT rowChanged(viewRow);
+    if (viewRow == m_cur)
+      Q_EMIT fieldChanged(col);
+  }
+}
+
 bool TqyDataSet::setSourceValue(int sourceRow, int col, const QVariant &v) {
   if (sourceRow < 0 || sourceRow >= int(m_rows.size()) || col < 0 || col >= m_fields.size() ||
       sourceDeleted(sourceRow))

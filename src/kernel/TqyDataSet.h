@@ -177,6 +177,11 @@ public:
   // Sets a field of any cached row as a pending change without moving the
   // current row (renumbering lines, linking them to a new parent key).
   bool setSourceValue(int sourceRow, int col, const QVariant &v);
+  // The value a row has in the database (before its pending change).
+  QVariant storedValue(int sourceRow, int col) const;
+  // Sets a value that the database already holds (a statement of the
+  // caller's wrote it): no pending change is recorded.
+  void setStoredValue(int sourceRow, int col, const QVariant &v);
   // The row that is current, as an index of the cache (-1 when none).
   int currentSourceRow() const { return m_cur >= 0 && m_cur < m_view.size() ? m_view[m_cur] : -1; }
   // Sorts and filters the rows again (after values were set with setSourceValue).

@@ -12,6 +12,7 @@
 #include "qyMaintenanceWindows.h"
 #include "qyMasterWindows.h"
 #include "qyReportWindows.h"
+#include "TfrmQuote.h"
 #include "TfrmSend.h"
 #include "qyUsersWindows.h"
 
@@ -47,6 +48,7 @@ void registerAllWindows() {
   registerReportWindows();
   registerMasterWindows(); // after the grid windows: it wraps their import command
   registerOfficeWindows();
+  registerSalesWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
 }

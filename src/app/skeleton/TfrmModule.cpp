@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTimer>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -104,17 +105,55 @@ void TfrmModule::buildUi() {
   m_toolBar = new QToolBar(this);
   m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   m_toolBar->setIconSize(QSize(24, 24));
+  auto makeButton = [this](const QString &name, const QString &caption, QStyle::StandardPixmap icon) {
+    auto *tb = new QToolButton(m_toolBar);
+    tb->setObjectName(name);
+    tb->setText(caption);
+    tb->setIcon(style()->standardIcon(icon));
+    tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tb->setAutoRaise(true);
+    m_buttons.insert(name, tb);
+    return tb;
+  };
   for (const StdButton &b : kButtons) {
     if (QLatin1String(b.name) == QLatin1String("btnFind") && m_def.searchClass.isEmpty())
       continue;
-    auto *tb = new QToolButton(m_toolBar);
-    tb->setObjectName(QLatin1String(b.name));
-    tb->setText(QString::fromUtf8(b.caption));
-    tb->setIcon(style()->standardIcon(b.icon));
-    tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tb->setAutoRaise(true);
-    m_toolBar->addWidget(tb);
-    m_buttons.insert(QLatin1String(b.name), tb);
+    makeButton(QLatin1String(b.name), QString::fromUtf8(b.caption), b.icon);
+  }
+  // The first lines' actions and 定位 on the main tool bar, where the module asks for them.
+  const struct {
+    const char *name, *caption;
+    QStyle::StandardPixmap icon;
+  } extra[] = {{"btnAddLine", "增行 &U", QStyle::SP_FileIcon},
+               {"btnDeleteLine", "删行 &I", QStyle::SP_TrashIcon},
+               {"btnLineUp", "上移 &U", QStyle::SP_ArrowUp},
+               {"btnLineDown", "下移 &D", QStyle::SP_ArrowDown},
+               {"btnLocate", "定位 &F", QStyle::SP_FileDialogContentsView}};
+  for (const auto &x : extra)
+    if (m_def.toolBar.contains(QLatin1String(x.name)))
+      makeButton(QLatin1String(x.name), QString::fromUtf8(x.caption), x.icon);
+  QStringList order = m_def.toolBar;
+  if (order.isEmpty())
+    for (const StdButton &b : kButtons)
+      order << QLatin1String(b.name);
+  for (const QString &n : order) {
+    if (n == QLatin1String("|"))
+      m_toolBar->addSeparator();
+    else if (QToolButton *b = m_buttons.value(n))
+      m_toolBar->addWidget(b);
+  }
+  // Buttons the order leaves out stay hidden (their actions remain callable).
+  for (QToolButton *b : std::as_const(m_buttons))
+    if (!order.contains(b->objectName()))
+      b->hide();
+  if (!m_def.lines.isEmpty()) {
+    const QString first = m_def.lines.first().detail.name;
+    for (const auto &[name, fn] : {std::pair{"btnAddLine", &TfrmModule::btnAddLineClick},
+                                   {"btnDeleteLine", &TfrmModule::btnDeleteLineClick},
+                                   {"btnLineUp", &TfrmModule::btnLineUpClick},
+                                   {"btnLineDown", &TfrmModule::btnLineDownClick}})
+      if (QToolButton *b = m_buttons.value(QLatin1String(name)))
+        connect(b, &QToolButton::clicked, this, [this, f = fn, first] { (this->*f)(first); });
   }
   auto on = [this](const char *name, auto fn) {
     connect(m_buttons.value(QLatin1String(name)), &QToolButton::clicked, this, fn);
@@ -144,12 +183,17 @@ void TfrmModule::buildUi() {
   m_side->setRootIsDecorated(false);
   m_side->setMaximumWidth(180);
   if (!m_def.dictionaries.isEmpty()) {
-    auto *group = new QTreeWidgetItem(m_side, {QStringLiteral("基础资料")});
-    QFont f = group->font(0);
-    f.setBold(true);
-    group->setFont(0, f);
-    for (const TqyModuleDictionary &d : m_def.dictionaries)
+    QHash<QString, QTreeWidgetItem *> groups;
+    for (const TqyModuleDictionary &d : m_def.dictionaries) {
+      QTreeWidgetItem *&group = groups[d.group];
+      if (!group) {
+        group = new QTreeWidgetItem(m_side, {d.group});
+        QFont f = group->font(0);
+        f.setBold(true);
+        group->setFont(0, f);
+      }
       new QTreeWidgetItem(group, {d.caption});
+    }
     m_side->expandAll();
     connect(m_side, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) {
       if (it->parent())
@@ -162,6 +206,8 @@ void TfrmModule::buildUi() {
   m_right = right;
   m_grid = new TqyDBGrid(right);
   m_grid->setObjectName(QStringLiteral("dbgrdList"));
+  if (!m_def.listVisible)
+    m_grid->hide();
   // The detail pages scroll when the window is short, so the list keeps
   // enough rows to work with.
   auto *detail = new QScrollArea(right);
@@ -201,8 +247,16 @@ QToolButton *TfrmModule::addAction(const QString &name, const QString &caption, 
   tb->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
   tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   tb->setAutoRaise(true);
-  // Module buttons stand before 帮助 and 关闭.
-  m_toolBar->insertWidget(m_toolBar->actions().at(m_toolBar->actions().size() - 2), tb);
+  // Module buttons stand before 帮助 and 关闭 (before 关闭 when 帮助 is left out).
+  QAction *before = nullptr;
+  for (QAction *a : m_toolBar->actions()) {
+    QWidget *w = m_toolBar->widgetForAction(a);
+    if (w && (w->objectName() == QLatin1String("btnHelp") || w->objectName() == QLatin1String("btnClose"))) {
+      before = a;
+      break;
+    }
+  }
+  m_toolBar->insertWidget(before, tb);
   connect(tb, &QToolButton::clicked, this, std::move(fn));
   m_buttons.insert(name, tb);
   m_extra.append({tb, editOnly});
@@ -215,7 +269,7 @@ void TfrmModule::bind(QWidget *w, const QString &field) {
   m_binder->setReadOnly(field, !isEditing() || m_def.locked.contains(field, Qt::CaseInsensitive));
 }
 
-QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow) {
+QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow, TqyBinder *binder) {
   auto *page = new QWidget;
   auto *g = new QGridLayout(page);
   int at = 0;
@@ -223,8 +277,10 @@ QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow) {
     const int span = qBound(1, f.span, perRow);
     if (at % perRow + span > perRow)
       at += perRow - at % perRow;
-    QWidget *w = nullptr;
-    switch (f.kind) {
+    QWidget *w = f.widget;
+    switch (w ? -1 : int(f.kind)) {
+    case -1:
+      break;
     case TqyFormField::Number: {
       auto *e = new QLineEdit;
       e->setAlignment(Qt::AlignRight);
@@ -257,8 +313,15 @@ QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow) {
     default:
       w = new QLineEdit;
     }
-    w->setObjectName(f.field);
-    bind(w, f.field);
+    if (!f.widget) {
+      w->setObjectName(f.field);
+      if (binder) {
+        binder->bind(w, f.field);
+        binder->setReadOnly(f.field, true);
+      } else {
+        bind(w, f.field);
+      }
+    }
     const int row = at / perRow, col = (at % perRow) * 2;
     auto *label = new QLabel(f.caption);
     label->setBuddy(w);
@@ -278,8 +341,27 @@ bool TfrmModule::checkDenied(const QString &code) const { return !code.isEmpty()
 
 void TfrmModule::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
-  if (!m_shown)
+  if (!m_shown) {
+    // Without a list the detail pages come first: they get the height their
+    // fields need (at most half), the lines share the rest.
+    if (!m_def.listVisible)
+      QTimer::singleShot(0, this, [this] {
+        QList<int> sizes = m_right->sizes();
+        int total = 0;
+        for (int v : sizes)
+          total += v;
+        if (sizes.size() < 3 || total <= 0)
+          return;
+        const int detail = qMin(m_pages->sizeHint().height() + 4, total / 2);
+        const int rest = (total - detail) / int(sizes.size() - 2);
+        sizes[0] = 0;
+        sizes[1] = detail;
+        for (int i = 2; i < sizes.size(); ++i)
+          sizes[i] = rest;
+        m_right->setSizes(sizes);
+      });
     FormShow();
+  }
 }
 
 bool TfrmModule::FormShow() {
@@ -333,6 +415,8 @@ void TfrmModule::SetDefault() {
   m_binder->setReadOnly(true);
   m_grid->setEnabled(true);
   setLinesEditable(false);
+  if (m_copyMenu)
+    m_copyMenu->setEnabled(true);
   refreshCaptions();
   StateChanged();
   Q_EMIT stateChanged();
@@ -353,6 +437,9 @@ void TfrmModule::SetEdit() {
   // The list stays put while a record is edited.
   m_grid->setEnabled(false);
   setLinesEditable(true);
+  if (m_def.copyInEdit)
+    if (QToolButton *b = m_buttons.value(QStringLiteral("btnCopy")))
+      b->setEnabled(true);
   StateChanged();
   Q_EMIT stateChanged();
 }
@@ -387,10 +474,16 @@ void TfrmModule::btnNewClick() {
   }
   m_mode = NewRecord;
   m_numberOnSave = m_recNo != nullptr;
+  m_shownCode = m_def.codeField.isEmpty() ? QString() : m_cds->text(m_def.codeField);
   m_binder->load();
 }
 
 void TfrmModule::btnCopyClick() {
+  if (m_copyMenu) { // the module copies through the menu's entries
+    if (QToolButton *b = m_buttons.value(QStringLiteral("btnCopy")))
+      m_copyMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
+    return;
+  }
   if (!m_def.copyAction)
     return;
   if (checkDenied(m_def.codeCopy))
@@ -421,6 +514,7 @@ void TfrmModule::btnEditClick() {
   m_cds->edit();
   m_mode = EditRecord;
   m_numberOnSave = false;
+  AfterEditStarted();
 }
 
 bool TfrmModule::applyOrRestore(const QString &what) {
@@ -490,10 +584,11 @@ bool TfrmModule::btnSaveClick() {
       SaveExtra();
     };
     if (m_numberOnSave && m_recNo) {
-      // Another desk may have stored the code shown meanwhile: the code is
-      // taken again inside the save, and again on a collision.
+      // The code shown is kept unless another desk stored it meanwhile; then
+      // the code is taken again inside the save, and again on a collision.
       const QDate day = m_def.dateField.isEmpty() ? QDate::currentDate() : m_cds->value(m_def.dateField).toDate();
-      m_recNo->saveWithNewCode([&](int) { return newCode(day); }, write);
+      m_recNo->saveWithNewCode(
+          [&](int attempt) { return attempt == 0 && !m_shownCode.isEmpty() ? m_shownCode : newCode(day); }, write);
     } else {
       TqyTransaction tx;
       QString e;
@@ -514,6 +609,7 @@ bool TfrmModule::btnSaveClick() {
   m_numberOnSave = false;
   SetDefault();
   updateCounter();
+  AfterSave();
   return true;
 }
 
@@ -542,6 +638,8 @@ void TfrmModule::btnAuditClick() {
     return;
   if (m_cds->isEmpty() || m_def.auditorField.isEmpty())
     return;
+  if (!ValidateAudit())
+    return;
   if (m_cds->text(m_def.auditorField).isEmpty()) {
     m_cds->setValue(m_def.auditorField, frmDM->op.OperatorName);
     if (!m_def.auditDateField.isEmpty())
@@ -561,10 +659,17 @@ void TfrmModule::btnAuditClick() {
 void TfrmModule::btnExportClick() {
   if (checkDenied(m_def.codeExport))
     return;
-  ExportGrid(m_grid, m_def.exportTitle);
+  TqyDBGrid *g = m_def.exportLines.isEmpty() ? m_grid : lineGrid(m_def.exportLines);
+  ExportGrid(g ? g : m_grid, m_def.exportTitle);
 }
 
 void TfrmModule::btnRefreshClick() {
+  if (checkDenied(m_def.codeRefresh))
+    return;
+  if (!m_def.refreshReloads) {
+    SetDefault();
+    return;
+  }
   QString err;
   if (m_cds->changeCount() > 0 && !m_cds->applyUpdates(&err)) {
     qyError(err);
@@ -600,7 +705,10 @@ void TfrmModule::OpenDictionary(const QString &caption) {
       continue;
     if (checkDenied(d.permission))
       return;
-    ShowDictionary(d.otherType, qyDictionaryCaption(m_def.title, d.caption), this);
+    if (d.open)
+      d.open(this);
+    else
+      ShowDictionary(d.otherType, qyDictionaryCaption(d.title.isEmpty() ? m_def.title : d.title, d.caption), this);
     return;
   }
 }
@@ -635,6 +743,8 @@ void TfrmModule::buildLines() {
   m_doc = new TqyDocument(dd, m_cds, this);
   for (const TqyModuleLines &l : m_def.lines) {
     const QString name = l.detail.name;
+    if (l.gridID < 0)
+      continue; // lines without a grid of their own
     LineArea a;
     a.name = name;
     a.area = new QWidget(m_right);
@@ -667,6 +777,7 @@ void TfrmModule::buildLines() {
       addButton("btnLineDown", QStringLiteral("下移"), QStyle::SP_ArrowDown, &TfrmModule::btnLineDownClick);
     }
     v->addWidget(bar);
+    bar->setVisible(l.toolBar);
     a.grid = new TqyDBGrid(a.area);
     a.grid->setObjectName(QStringLiteral("dbgrdLines"));
     a.grid->setDataSet(m_doc->detail(name));
@@ -694,6 +805,19 @@ void TfrmModule::buildLines() {
   m_doc->publish(this);
 }
 
+void TfrmModule::addBodyWidget(QWidget *w, int stretch) {
+  m_right->addWidget(w);
+  m_right->setStretchFactor(m_right->count() - 1, stretch);
+}
+
+void TfrmModule::setCopyMenu(QMenu *menu) {
+  m_copyMenu = menu;
+  if (QToolButton *b = m_buttons.value(QStringLiteral("btnCopy"))) {
+    b->setMenu(menu);
+    b->setPopupMode(QToolButton::InstantPopup);
+  }
+}
+
 TqyDBGrid *TfrmModule::lineGrid(const QString &name) const {
   for (const LineArea &a : m_lineAreas)
     if (a.name == name)
@@ -711,9 +835,28 @@ QWidget *TfrmModule::lineArea(const QString &name) const {
 void TfrmModule::setLinesEditable(bool on) {
   for (const LineArea &a : m_lineAreas) {
     a.grid->setEditable(on);
-    for (QToolButton *b : a.buttons)
-      b->setEnabled(on);
+    for (QToolButton *b : a.buttons) {
+      const bool move = b->objectName() == QLatin1String("btnLineUp") || b->objectName() == QLatin1String("btnLineDown");
+      const TqyModuleLines *l = linesDef(a.name);
+      b->setEnabled(move && l && l->movesInBrowse ? !on : on);
+    }
   }
+  if (m_def.lines.isEmpty())
+    return;
+  const TqyModuleLines &first = m_def.lines.first();
+  for (const char *n : {"btnAddLine", "btnDeleteLine"})
+    if (QToolButton *b = m_buttons.value(QLatin1String(n)))
+      b->setEnabled(on);
+  for (const char *n : {"btnLineUp", "btnLineDown"})
+    if (QToolButton *b = m_buttons.value(QLatin1String(n)))
+      b->setEnabled(first.movesInBrowse ? !on : on);
+}
+
+const TqyModuleLines *TfrmModule::linesDef(const QString &name) const {
+  for (const TqyModuleLines &l : m_def.lines)
+    if (l.detail.name == name)
+      return &l;
+  return nullptr;
 }
 
 void TfrmModule::commitGridEdits() {
@@ -746,16 +889,43 @@ bool TfrmModule::btnDeleteLineClick(const QString &name) {
   return m_doc->deleteLine(name);
 }
 
-bool TfrmModule::btnLineUpClick(const QString &name) {
-  if (!m_doc || !isEditing())
-    return false;
-  commitGridEdits();
-  return m_doc->moveLine(name, -1);
-}
+bool TfrmModule::btnLineUpClick(const QString &name) { return lineMove(name, -1); }
 
-bool TfrmModule::btnLineDownClick(const QString &name) {
-  if (!m_doc || !isEditing())
+bool TfrmModule::btnLineDownClick(const QString &name) { return lineMove(name, 1); }
+
+bool TfrmModule::lineMove(const QString &name, int delta) {
+  const TqyModuleLines *l = linesDef(name);
+  if (!m_doc || !l)
     return false;
-  commitGridEdits();
-  return m_doc->moveLine(name, 1);
+  if (!l->movesInBrowse) {
+    if (!isEditing())
+      return false;
+    commitGridEdits();
+    return m_doc->moveLine(name, delta);
+  }
+  // Moves of stored lines in the browse state, stored at once.
+  if (isEditing() || checkDenied(delta < 0 ? l->codeUp : l->codeDown))
+    return false;
+  TqyDataSet *ds = m_doc->detail(name);
+  if (ds->recNo() < 0)
+    return false;
+  if (delta < 0 && ds->recNo() == 0) {
+    qyInfo(l->firstMessage);
+    return false;
+  }
+  if (delta > 0 && ds->recNo() == ds->recordCount() - 1) {
+    qyInfo(l->lastMessage);
+    return false;
+  }
+  return qyRunAction([&] {
+    TqyTransaction tx;
+    QString e;
+    if (!tx.begin(&e))
+      throw TqyDbError(e);
+    if (!m_doc->moveLine(name, delta))
+      return;
+    m_doc->saveDetail(name);
+    if (!tx.commit(&e))
+      throw TqyDbError(e);
+  });
 }

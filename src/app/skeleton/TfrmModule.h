@@ -37,6 +37,10 @@ struct TqyModuleDictionary {
   QString caption;    // shown in the side group, e.g. "寄送类别"
   QString otherType;  // dictionary type of DicOther
   QString permission; // checked with message before opening
+  QString group = QStringLiteral("基础资料"); // the side group it stands in
+  QString title;      // dictionary window title when not the module's ("企业资料管理")
+  // Opens something else than a dictionary window (a type window …).
+  std::function<void(QWidget *parent)> open;
 };
 
 // Lines of the module's records (a document): a detail of the document
@@ -45,10 +49,18 @@ struct TqyModuleDictionary {
 // edited.
 struct TqyModuleLines {
   TqyDetailDef detail;  // detail.name is the data set name offered to report templates
-  int gridID = 0;
+  int gridID = 0;       // < 0: no grid (lines the module shows in its own way, or not at all)
   QString caption;      // title shown on the line tool bar ("申购明细")
   QString appendCaption = QStringLiteral("新增行");
   QString deleteCaption = QStringLiteral("删除行");
+  bool toolBar = true;  // false: the module offers the line actions elsewhere
+  // Moves (上移/下移) in the browse state, stored at once, instead of with
+  // the record's save; checked with `codeUp`/`codeDown`, with these
+  // messages at either end.
+  bool movesInBrowse = false;
+  QString codeUp, codeDown;
+  QString firstMessage = QStringLiteral("当前选择的行已经显示在首行！");
+  QString lastMessage = QStringLiteral("当前选择的行已经显示在最后行！");
 };
 
 // One field of a form page: caption, field, kind of editor, the dictionary
@@ -60,6 +72,7 @@ struct TqyFormField {
   Kind kind = Text;
   QString dictionary; // DicOther type of a Dictionary field ("部门资料")
   int span = 1;
+  QWidget *widget = nullptr; // placed as it is, bound by its maker (a partner box …)
 };
 
 struct TqyModuleDef {
@@ -93,6 +106,16 @@ struct TqyModuleDef {
   QString reportDataSet; // name of the list offered to report templates
   QList<TqyModuleDictionary> dictionaries;
   QString searchClass; // class of the module's search window ("查找")
+  // The tool bar's buttons in their order, "|" for a separator; empty: the
+  // standard order. Names as button() takes them (btnNew …, btnAddLine,
+  // btnDeleteLine, btnLineUp, btnLineDown for the first lines, btnLocate).
+  QStringList toolBar;
+  bool listVisible = true;     // false: the records are reached by the moves only
+  bool refreshReloads = true;  // false: 刷新 only returns to the browse state
+  QString codeRefresh;         // checked with message by 刷新
+  QString exportLines;         // 导出 exports these lines instead of the list
+  bool copyInEdit = false;     // 复制 stays enabled while a record is edited
+  int printMenuLines = -1;     // unused by the skeleton; modules keep their own
 };
 
 class TfrmModule : public QWidget {
@@ -113,6 +136,8 @@ public:
   TqyDBGrid *lineGrid(const QString &name) const;
   // The grid of lines with its tool bar (a module may place it elsewhere).
   QWidget *lineArea(const QString &name) const;
+  // The window's menu of a tool button with a drop-down (复制 of a document).
+  QMenu *copyMenu() const { return m_copyMenu; }
   int mode() const { return m_mode; }
   bool numberOnSave() const { return m_numberOnSave; }
   bool isEditing() const { return m_mode != Browse; }
@@ -163,11 +188,17 @@ protected:
   // The detail area: modules add their pages here.
   QTabWidget *pages() const { return m_pages; }
   QToolBar *toolBar() const { return m_toolBar; }
+  // Adds a widget to the body under the detail pages (and the lines).
+  void addBodyWidget(QWidget *w, int stretch = 1);
+  // The 复制 button drops this menu down instead of copying one record.
+  void setCopyMenu(QMenu *menu);
   // A widget bound to a field of the current record.
   void bind(QWidget *w, const QString &field);
   // A page of bound fields, `perRow` caption-field pairs to a row, in the
   // order given (the tab order follows it). Editors are named after their field.
-  QWidget *formPage(const QList<TqyFormField> &fields, int perRow = 4);
+  // With `binder`, the fields are bound to that binder's data set (a page of
+  // the current line) instead of the record.
+  QWidget *formPage(const QList<TqyFormField> &fields, int perRow = 4, TqyBinder *binder = nullptr);
   // Adds a module button to the tool bar (after the standard ones); it is
   // enabled in the given state only.
   QToolButton *addAction(const QString &name, const QString &caption, bool editOnly, std::function<void()> fn);
@@ -175,6 +206,9 @@ protected:
   // Module hooks.
   virtual void FillDefaults() {}             // after date, code and maker of a new record
   virtual bool ValidateSave() { return true; } // after the required fields
+  virtual bool ValidateAudit() { return true; } // before 审核/反审 changes anything
+  virtual void AfterSave() {}                  // after a save was committed
+  virtual void AfterEditStarted() {}           // 编辑 put the record into its edit state
   // Runs inside the save's transaction after the record was written (lines
   // of a document …); throws TqyDbError to undo the whole save.
   virtual void SaveExtra() {}
@@ -206,6 +240,10 @@ private:
   QList<LineArea> m_lineAreas;
   TqyDocument *m_doc = nullptr;
   QSplitter *m_right = nullptr;
+  QMenu *m_copyMenu = nullptr;
+  QString m_shownCode; // the code a new record showed, kept by the save unless taken meanwhile
+  bool lineMove(const QString &name, int delta);
+  const TqyModuleLines *linesDef(const QString &name) const;
 
   TqyModuleDef m_def;
   TqyDataSet *m_cds;

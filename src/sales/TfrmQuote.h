@@ -1,0 +1,103 @@
+#pragma once
+// The sales document editor: "报价管理" (TfrmQuote) and, with the
+// differences of contracts, "合同管理" (TfrmPact, the same class for the
+// other kind). A header of several pages, the project items (项目清单) with
+// their detail page and pictures, and the pane of the current item's
+// components (项目构件) with its own tool bar and edit state, which locks the
+// rest of the editor while it is edited.
+//
+// The document, its items, components and charge sheets are one document
+// of the document model: the header and its items are saved together in one
+// transaction with the line formula; the components are saved by their pane
+// with the line formula and then recalculate their item (quotations).
+
+#include "TfrmModule.h"
+#include "qyQuoModel.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class TMPonChick;
+
+class TfrmQuote : public TfrmModule, public TqyGoodsLineTarget {
+  Q_OBJECT
+public:
+  explicit TfrmQuote(QWidget *parent = nullptr) : TfrmQuote(TqyQuoKind::Quote, parent) {}
+  TfrmQuote(TqyQuoKind kind, QWidget *parent);
+  ~TfrmQuote() override;
+  static TqyModuleDef moduleDef(TqyQuoKind kind);
+
+  TqyQuoKind kind() const { return m_kind; }
+  const TqyQuoKindInfo &info() const { return TqyQuoKindInfo::of(m_kind); }
+  TqyDataSet *items() const;
+  TqyDataSet *parts() const;
+  TqyDBGrid *itemGrid() const;
+  TqyDBGrid *partGrid() const;
+
+  // The component pane ("项目构件").
+  void btnPartNewClick();
+  void btnPartEditClick();
+  void btnPartDeleteClick();
+  void btnPartCancelClick();
+  bool btnPartSaveClick();
+  bool btnPartUpClick();
+  bool btnPartDownClick();
+  void btnPartExportClick();
+  bool isPartEditing() const { return m_partEditing; }
+  QToolButton *partButton(const QString &name) const;
+  // "汇算 &S" of the item detail page: the current item from its components.
+  bool btnRecalcClick();
+  // The partner chosen for the document (the chooser's answer).
+  void SetPartner(const QVariantMap &values);
+  // The captions of the delivery and payment fields as configured (grid 12 or 14).
+  QString fieldCaption(const QString &field) const;
+
+  // Where a goods picker appends: the project items while the header is
+  // edited, the components while the pane is edited.
+  bool addGoodsLine(const QVariantMap &goods) override;
+  // Which lines take goods now (project items or components), or empty.
+  QString goodsTarget() const;
+
+protected:
+  void FillDefaults() override;
+  bool ValidateSave() override;
+  void SaveExtra() override;
+  void AfterSave() override;
+  bool ValidateAudit() override;
+  void AfterEditStarted() override;
+  void StateChanged() override;
+  void AfterScroll() override;
+
+private:
+  void buildHeader();
+  void buildLines();
+  QWidget *buildItemDetail();
+  QWidget *buildPictures();
+  QWidget *buildPartPane();
+  void setPartEditing(bool on);
+  void updatePartBar();
+  void openAttachment(const QString &field);
+  void loadPicture(const QString &field);
+  void showPictures();
+  bool stored(const QVariant &key) const;
+
+  TqyQuoKind m_kind;
+  TqyBinder *m_itemBinder = nullptr;
+  QTabWidget *m_lineTabs = nullptr;
+  QTabWidget *m_paramTabs = nullptr;
+  QWidget *m_partPane = nullptr;
+  QToolBar *m_partBar = nullptr;
+  QToolBar *m_itemBar = nullptr;
+  QHash<QString, QToolButton *> m_partButtons;
+  QLineEdit *m_partner = nullptr;
+  QLabel *m_pictures[2] = {nullptr, nullptr};
+  TMPonChick *m_partPrint = nullptr;
+  QMenu *m_partPrintMenu = nullptr;
+  bool m_partEditing = false;
+  bool m_partPrintAllowed = false;
+};
+
+// Makes the sales windows known to the main window.
+void registerSalesWindows();
