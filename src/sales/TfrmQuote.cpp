@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
@@ -80,17 +81,19 @@ TqyModuleDef TfrmQuote::moduleDef(TqyQuoKind kind) {
   s.codeRefresh = c.module + "B10";
   s.codePrint = c.module + "B11";
   // The documents of the kind; an operator without the "all" code sees his own.
-  const QString base = QStringLiteral("select * from TQuo left join TClient on TClient.ClientCode=TQuo.BillClientCode "
+  const QString base = QStringLiteral("select TQuo.*, TClient.ClientName from TQuo left join TClient on TClient.ClientCode=TQuo.BillClientCode "
                                       "where QuoFlag='%1'")
                            .arg(k.flag);
-  s.listSql = base + QStringLiteral(" and TQuo.QuoMaker=? order by QuoDate desc, QuoID desc");
+  // Contracts: the 20 newest only; older ones are found through the search.
+  const QString tail = quote ? QString() : QStringLiteral(" limit 20");
+  s.listSql = base + QStringLiteral(" and TQuo.QuoMaker=? order by QuoDate desc, QuoID desc") + tail;
   s.listAllCode = quote ? QStringLiteral("Y02Y01A4B05") : QStringLiteral("Y02Y02A4B05");
-  s.listAllSql = base + QStringLiteral(" order by QuoDate desc, QuoID desc");
+  s.listAllSql = base + QStringLiteral(" order by QuoDate desc, QuoID desc") + tail;
   s.required = {"ClientName", "QuoType"};
   s.requiredMessage = QStringLiteral("对方单位、%1类别为必填项目！").arg(word);
   s.locked = {"QuoACode", "QuoDate", "QuoMaker", "Auditer", "AuditDate", "QuoUpDateMen", "QuoUpDateDate"};
   s.exportTitle = word + QStringLiteral("项目明细表");
-  s.exportLines = qyQuoItemsName();
+  s.exportLines = qyQuoItemsName(kind);
   s.reportDataSet = word + QStringLiteral("列表");
   auto caption = [&](const QString &field, const QString &fallback) {
     QString t;
@@ -108,8 +111,13 @@ TqyModuleDef TfrmQuote::moduleDef(TqyQuoKind kind) {
       {QStringLiteral("交易货币"), QStringLiteral("交易货币"), side + "B07"},
       {QStringLiteral("货币符号"), QStringLiteral("货币符号"), side + "B08"},
   };
+  if (!quote)
+    s.dictionaries << TqyModuleDictionary{QStringLiteral("收付类别"), QStringLiteral("收付类别"), QStringLiteral("S01M05E01")}
+                   << TqyModuleDictionary{QStringLiteral("预警类别"), QStringLiteral("预警类别"), QStringLiteral("Y02Y02A5B04")}
+                   << TqyModuleDictionary{QStringLiteral("处理进程"), QStringLiteral("处理进程"), QStringLiteral("Y02Y02A5B05")};
   TqyModuleDictionary staff{QStringLiteral("雇员资料"), QStringLiteral("雇员资料"), QStringLiteral("S02M05A02")};
-  staff.title = QStringLiteral("企业资料管理");
+  if (quote)
+    staff.title = QStringLiteral("企业资料管理");
   s.dictionaries << staff;
   if (quote) {
     TqyModuleDictionary housing{QStringLiteral("壳体类别"), QString(), c.sideItems + "B01"};
@@ -131,11 +139,11 @@ TqyModuleDef TfrmQuote::moduleDef(TqyQuoKind kind) {
     l.movesInBrowse = true;
     l.codeUp = c.partUp;
     l.codeDown = c.partDown;
-    if (d.name == qyQuoItemsName()) {
+    if (d.name == qyQuoItemsName(kind)) {
       l.gridID = k.itemGrid;
       l.codeUp = c.module + "B05";
       l.codeDown = c.module + "B06";
-    } else if (d.name == qyQuoPartsName()) {
+    } else if (d.name == qyQuoPartsName(kind)) {
       l.gridID = k.partGrid;
     } else {
       l.gridID = -1; // the charge sheet has a page of its own
@@ -148,6 +156,22 @@ TqyModuleDef TfrmQuote::moduleDef(TqyQuoKind kind) {
 TfrmQuote::TfrmQuote(TqyQuoKind kind, QWidget *parent) : TfrmModule(moduleDef(kind), parent), m_kind(kind) {
   button("btnCopy")->setText(QStringLiteral("复制 &K"));
   button("btnCancel")->setText(QStringLiteral("取消 &C"));
+  auto *copy = new QMenu(this);
+  auto entry = [&](const char *caption, TqyQuoKind target, bool withComponents) {
+    copy->addAction(QString::fromUtf8(caption), this, [this, target, withComponents] { copyBill(target, withComponents); });
+  };
+  if (m_kind == TqyQuoKind::Quote) {
+    entry("复制为报价", TqyQuoKind::Quote, false);
+    entry("复制为报价[含构件]", TqyQuoKind::Quote, true);
+    copy->addSeparator();
+    entry("复制为合同", TqyQuoKind::Pact, false);
+    entry("复制为合同[含构件]", TqyQuoKind::Pact, true);
+  } else {
+    entry("复制为合同", TqyQuoKind::Pact, false);
+    copy->addSeparator();
+    entry("复制为报价", TqyQuoKind::Quote, false);
+  }
+  setCopyMenu(copy);
   buildHeader();
   buildLines();
   // Warnings about formulas that a save needs.
@@ -164,10 +188,10 @@ TfrmQuote::TfrmQuote(TqyQuoKind kind, QWidget *parent) : TfrmModule(moduleDef(ki
 
 TfrmQuote::~TfrmQuote() = default;
 
-TqyDataSet *TfrmQuote::items() const { return document()->detail(qyQuoItemsName()); }
-TqyDataSet *TfrmQuote::parts() const { return document()->detail(qyQuoPartsName()); }
-TqyDBGrid *TfrmQuote::itemGrid() const { return lineGrid(qyQuoItemsName()); }
-TqyDBGrid *TfrmQuote::partGrid() const { return lineGrid(qyQuoPartsName()); }
+TqyDataSet *TfrmQuote::items() const { return document()->detail(qyQuoItemsName(m_kind)); }
+TqyDataSet *TfrmQuote::parts() const { return document()->detail(qyQuoPartsName(m_kind)); }
+TqyDBGrid *TfrmQuote::itemGrid() const { return lineGrid(qyQuoItemsName(m_kind)); }
+TqyDBGrid *TfrmQuote::partGrid() const { return lineGrid(qyQuoPartsName(m_kind)); }
 
 QString TfrmQuote::fieldCaption(const QString &field) const {
   QString t;
@@ -226,6 +250,9 @@ void TfrmQuote::buildHeader() {
           {QStringLiteral("业务折扣："), "QuoDiscount", F::Number},
       },
       4);
+  // The code is the one field read in full at a glance.
+  if (auto *code = basic->findChild<QWidget *>(QStringLiteral("QuoACode")))
+    code->setMinimumWidth(code->fontMetrics().horizontalAdvance(QStringLiteral("WW-20261213-00001")) + 12);
   // The brief note beside the fields, as tall as they are.
   auto *note = new QPlainTextEdit;
   note->setObjectName(QStringLiteral("QuoBriefNote"));
@@ -327,7 +354,12 @@ void TfrmQuote::buildLines() {
   split->setObjectName(QStringLiteral("splLines"));
   m_lineTabs = new QTabWidget(split);
   m_lineTabs->setObjectName(QStringLiteral("pgcLines"));
-  m_lineTabs->addTab(lineArea(qyQuoItemsName()), QStringLiteral("项目清单"));
+  m_lineTabs->addTab(lineArea(qyQuoItemsName(m_kind)), QStringLiteral("项目清单"));
+  if (m_kind == TqyQuoKind::Pact) {
+    // Contracts have no item pictures, charges nor item details: the page
+    // is there (when the setting shows it) and holds nothing.
+    m_lineTabs->addTab(new QWidget, QStringLiteral("项目参数"));
+  } else {
   m_paramTabs = new QTabWidget;
   m_paramTabs->setObjectName(QStringLiteral("pgcParams"));
   m_paramTabs->addTab(buildPictures(), QStringLiteral("项目图片"));
@@ -335,13 +367,19 @@ void TfrmQuote::buildLines() {
   charges->setAlignment(Qt::AlignCenter);
   m_paramTabs->addTab(charges, QStringLiteral("附加费用"));
   m_paramTabs->setTabEnabled(1, false);
-  m_paramTabs->addTab(buildItemDetail(), QStringLiteral("项目细节"));
+  // The item's fields scroll, so that they do not push the component pane aside.
+  auto *detailScroll = new QScrollArea;
+  detailScroll->setWidgetResizable(true);
+  detailScroll->setFrameShape(QFrame::NoFrame);
+  detailScroll->setWidget(buildItemDetail());
+  m_paramTabs->addTab(detailScroll, QStringLiteral("项目细节"));
   m_lineTabs->addTab(m_paramTabs, QStringLiteral("项目参数"));
+  }
   m_partPane = buildPartPane();
   split->addWidget(m_partPane);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
-  split->setSizes({600, 480});
+  split->setSizes({560, 520});
   addBodyWidget(split, 3);
   // The settings show the item parameter page and the component pane.
   qyRunAction([&] {
@@ -381,8 +419,8 @@ QWidget *TfrmQuote::buildItemDetail() {
   add("btnItemLast", "末项 &L", [this] { items()->last(); });
   if (m_kind == TqyQuoKind::Quote)
     add("btnRecalc", "汇算 &S", [this] { btnRecalcClick(); });
-  add("btnItemAdd", "增项 &U", [this] { btnAddLineClick(qyQuoItemsName()); });
-  add("btnItemDelete", "删项 &I", [this] { btnDeleteLineClick(qyQuoItemsName()); });
+  add("btnItemAdd", "增项 &U", [this] { btnAddLineClick(qyQuoItemsName(m_kind)); });
+  add("btnItemDelete", "删项 &I", [this] { btnDeleteLineClick(qyQuoItemsName(m_kind)); });
   v->addWidget(m_itemBar);
   QList<TqyFormField> fields{
       {QStringLiteral("项目名称："), "GoodsName"},
@@ -516,15 +554,18 @@ QWidget *TfrmQuote::buildPartPane() {
   m_partBar = new QToolBar(w);
   m_partBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
   auto *title = new QLabel(QStringLiteral("项目构件"), m_partBar);
-  title->setStyleSheet(QStringLiteral("font-weight:bold; padding: 0 8px 0 4px"));
+  title->setStyleSheet(QStringLiteral("font-weight:bold; padding: 0 4px 0 2px"));
   m_partBar->addWidget(title);
-  auto add = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, std::function<void()> fn) {
+  auto add = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, std::function<void()> fn,
+                 bool iconOnly = false) {
     auto *b = new QToolButton(m_partBar);
     b->setObjectName(QLatin1String(name));
     b->setText(QString::fromUtf8(caption));
-    // Captions only, so the whole bar fits the pane; the icon stays for menus.
+    // Captions for the edit buttons, icons for the rest, so the whole bar
+    // fits the pane; the caption is the tool tip.
     b->setIcon(style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setToolTip(b->text().remove(QLatin1Char('&')));
+    b->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
     m_partBar->addWidget(b);
     connect(b, &QToolButton::clicked, this, std::move(fn));
@@ -536,18 +577,18 @@ QWidget *TfrmQuote::buildPartPane() {
   add("btnPartCancel", "取消 &C", QStyle::SP_DialogCancelButton, [this] { btnPartCancelClick(); });
   add("btnPartSave", "保存 &S", QStyle::SP_DialogSaveButton, [this] { btnPartSaveClick(); });
   m_partBar->addSeparator();
-  add("btnPartExport", "导出", QStyle::SP_DriveFDIcon, [this] { btnPartExportClick(); });
+  add("btnPartExport", "导出", QStyle::SP_DriveFDIcon, [this] { btnPartExportClick(); }, true);
   m_partBar->addSeparator();
-  add("btnPartUp", "上移", QStyle::SP_ArrowUp, [this] { btnPartUpClick(); });
-  add("btnPartDown", "下移", QStyle::SP_ArrowDown, [this] { btnPartDownClick(); });
+  add("btnPartUp", "上移", QStyle::SP_ArrowUp, [this] { btnPartUpClick(); }, true);
+  add("btnPartDown", "下移", QStyle::SP_ArrowDown, [this] { btnPartDownClick(); }, true);
   m_partBar->addSeparator();
   add("btnPartPrint", "打印", QStyle::SP_FileDialogContentsView, [this] {
     QToolButton *b = m_partButtons.value(QStringLiteral("btnPartPrint"));
     if (m_partPrintMenu && m_partPrintAllowed)
       m_partPrintMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
-  });
+  }, true);
   v->addWidget(m_partBar);
-  v->addWidget(lineArea(qyQuoPartsName()), 1);
+  v->addWidget(lineArea(qyQuoPartsName(m_kind)), 1);
   m_partPrint = new TMPonChick(this, m_kind == TqyQuoKind::Quote ? 6 : 18);
   m_partPrintMenu = new QMenu(this);
   qyRunAction([&] {
@@ -558,7 +599,7 @@ QWidget *TfrmQuote::buildPartPane() {
   auto *ins = new QShortcut(QKeySequence(Qt::Key_Insert), partGrid(), nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(ins, &QShortcut::activated, this, [this] {
     if (m_partEditing)
-      document()->appendLine(qyQuoPartsName());
+      document()->appendLine(qyQuoPartsName(m_kind));
   });
   auto *del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), partGrid(), nullptr, nullptr,
                             Qt::WidgetWithChildrenShortcut);
@@ -606,7 +647,7 @@ void TfrmQuote::updatePartBar() {
 
 void TfrmQuote::setPartEditing(bool on) {
   m_partEditing = on;
-  document()->setDetailEditing(qyQuoPartsName(), on);
+  document()->setDetailEditing(qyQuoPartsName(m_kind), on);
   // While the pane is edited the rest of the editor waits.
   toolBar()->setEnabled(!on);
   pages()->setEnabled(!on);
@@ -704,6 +745,30 @@ void TfrmQuote::AfterScroll() {
   updatePartBar();
 }
 
+bool TfrmQuote::copyBill(TqyQuoKind target, bool withComponents) {
+  const QString code = cds()->text(QStringLiteral("QuoACode"));
+  if (code.isEmpty() || mode() == NewRecord)
+    return false; // nothing stored to copy
+  QString copy;
+  if (!qyRunAction([&] {
+        copy = CopyBill(*document(), target, code, withComponents && m_kind == TqyQuoKind::Quote, *recNo());
+      }))
+    return false;
+  qyInfo(QStringLiteral("单据已复制并保存。"));
+  if (target != m_kind) {
+    qyInfo(m_kind == TqyQuoKind::Quote ? QStringLiteral("当前单据已经复制为合同，请转到合同模块查看！")
+                                       : QStringLiteral("当前单据已经复制为报价单，请转到报价模块查看！"));
+    return true;
+  }
+  if (isEditing())
+    return true; // the edit goes on; the copy is in the list at the next refresh
+  if (!cds()->refresh())
+    qyError(cds()->lastError());
+  else
+    cds()->locate(QStringLiteral("QuoACode"), copy);
+  return true;
+}
+
 void TfrmQuote::SetPartner(const QVariantMap &v) {
   if (!isEditing())
     return;
@@ -725,9 +790,9 @@ void TfrmQuote::openAttachment(const QString &field) {
 
 QString TfrmQuote::goodsTarget() const {
   if (m_partEditing)
-    return qyQuoPartsName();
+    return qyQuoPartsName(m_kind);
   if (isEditing())
-    return qyQuoItemsName();
+    return qyQuoItemsName(m_kind);
   return {};
 }
 
@@ -736,7 +801,7 @@ bool TfrmQuote::addGoodsLine(const QVariantMap &goods) {
   if (target.isEmpty() || !document()->appendLine(target))
     return false;
   TqyDataSet *ds = document()->detail(target);
-  qyFillLineFromGoods(ds, goods, m_kind, target == qyQuoItemsName(), cds()->value(QStringLiteral("QuoDiscount")).toDouble());
+  qyFillLineFromGoods(ds, goods, m_kind, target == qyQuoItemsName(m_kind), cds()->value(QStringLiteral("QuoDiscount")).toDouble());
   return ds->post();
 }
 
@@ -746,7 +811,7 @@ bool TfrmQuote::stored(const QVariant &key) const { return isStoredKey(key); }
 
 void TfrmQuote::btnPartNewClick() {
   if (m_partEditing) {
-    document()->appendLine(qyQuoPartsName());
+    document()->appendLine(qyQuoPartsName(m_kind));
     return;
   }
   if (qyCheckAuthority(codesOf(m_kind).partNew, true))
@@ -760,7 +825,7 @@ void TfrmQuote::btnPartNewClick() {
     return;
   }
   setPartEditing(true);
-  document()->appendLine(qyQuoPartsName());
+  document()->appendLine(qyQuoPartsName(m_kind));
 }
 
 void TfrmQuote::btnPartEditClick() {
@@ -782,7 +847,7 @@ void TfrmQuote::btnPartDeleteClick() {
   // The component goes with the pane's 保存 (取消 brings it back).
   if (TqyDBGrid *g = partGrid())
     g->commitEdit();
-  document()->deleteLine(qyQuoPartsName());
+  document()->deleteLine(qyQuoPartsName(m_kind));
   if (!m_partEditing)
     setPartEditing(true);
 }
@@ -790,7 +855,7 @@ void TfrmQuote::btnPartDeleteClick() {
 void TfrmQuote::btnPartCancelClick() {
   if (TqyDBGrid *g = partGrid())
     g->commitEdit();
-  document()->cancelDetail(qyQuoPartsName());
+  document()->cancelDetail(qyQuoPartsName(m_kind));
   setPartEditing(false);
 }
 
@@ -806,7 +871,7 @@ bool TfrmQuote::btnPartSaveClick() {
     QString e;
     if (!tx.begin(&e))
       throw TqyDbError(e);
-    document()->saveDetail(qyQuoPartsName());
+    document()->saveDetail(qyQuoPartsName(m_kind));
     qyApplyLineFormula(m_kind, code, true);
     if (!tx.commit(&e))
       throw TqyDbError(e);
@@ -814,7 +879,7 @@ bool TfrmQuote::btnPartSaveClick() {
   if (!ok)
     return false; // the pane stays in its edit state with the input
   // The formula's values, read again at the same place.
-  document()->cancelDetail(qyQuoPartsName());
+  document()->cancelDetail(qyQuoPartsName(m_kind));
   if (at >= 0 && parts()->recordCount() > 0)
     parts()->setRecNo(qMin(at, parts()->recordCount() - 1));
   setPartEditing(false);
@@ -845,8 +910,8 @@ bool TfrmQuote::btnRecalcClick() {
   });
 }
 
-bool TfrmQuote::btnPartUpClick() { return !m_partEditing && btnLineUpClick(qyQuoPartsName()); }
-bool TfrmQuote::btnPartDownClick() { return !m_partEditing && btnLineDownClick(qyQuoPartsName()); }
+bool TfrmQuote::btnPartUpClick() { return !m_partEditing && btnLineUpClick(qyQuoPartsName(m_kind)); }
+bool TfrmQuote::btnPartDownClick() { return !m_partEditing && btnLineDownClick(qyQuoPartsName(m_kind)); }
 
 void TfrmQuote::btnPartExportClick() {
   if (TqyDBGrid *g = partGrid())
@@ -855,4 +920,5 @@ void TfrmQuote::btnPartExportClick() {
 
 void registerSalesWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmQuote"), [](QWidget *p) { return new TfrmQuote(TqyQuoKind::Quote, p); });
+  TqyModuleRegistry::registerTab(QStringLiteral("TfrmPact"), [](QWidget *p) { return new TfrmQuote(TqyQuoKind::Pact, p); });
 }

@@ -49,6 +49,9 @@ public:
   QToolButton *partButton(const QString &name) const;
   // "汇算 &S" of the item detail page: the current item from its components.
   bool btnRecalcClick();
+  // 复制 of the document shown into a new stored document of kind `target`
+  // (with its components: quotations only). Nothing for an unsaved document.
+  bool copyBill(TqyQuoKind target, bool withComponents);
   // The partner chosen for the document (the chooser's answer).
   void SetPartner(const QVariantMap &values);
   // The captions of the delivery and payment fields as configured (grid 12 or 14).

@@ -1,7 +1,9 @@
 #include "qyQuoModel.h"
 
 #include "TDicGrid.h"
+#include "TfrmDM.h"
 #include "TqyDataSet.h"
+#include "TqyRecNo.h"
 #include "TqyQuery.h"
 #include "qySql.h"
 
@@ -15,7 +17,7 @@ const TqyQuoKindInfo &TqyQuoKindInfo::of(TqyQuoKind kind) {
 
 QList<TqyDetailDef> qyQuoDetails(TqyQuoKind kind) {
   TqyDetailDef items;
-  items.name = qyQuoItemsName();
+  items.name = qyQuoItemsName(kind);
   items.table = QStringLiteral("TQuos");
   items.linkField = QStringLiteral("QuosACode");
   items.parentField = QStringLiteral("QuoACode");
@@ -29,8 +31,12 @@ QList<TqyDetailDef> qyQuoDetails(TqyQuoKind kind) {
                                       "DicType where DicType.TypeGroup='商品') as b on TGoods.GoodsType=b.TypeCode) "
                                       "as TGoods on TQuos.BillGoodsCode=TGoods.GoodsCode")
                      : QStringLiteral("select * from TQuos left join TGoods on TQuos.BillGoodsCode=TGoods.GoodsCode");
+  // A copy takes the priced line, not the unit cost the recalculation
+  // wrote nor the item's detail page.
+  items.copyResets = {"QuosInPrice", "ProjPicNo", "ProjPinNo", "ProjMaker", "ProjMakerDate", "ProjAuditer",
+                      "ProjAuditerDate", "QuosFileName01", "QuosFileName02", "QuosPic01", "QuosPic02"};
   TqyDetailDef parts;
-  parts.name = qyQuoPartsName();
+  parts.name = qyQuoPartsName(kind);
   parts.table = QStringLiteral("TQuos");
   parts.parent = items.name;
   parts.linkField = QStringLiteral("ItemID");
@@ -39,6 +45,7 @@ QList<TqyDetailDef> qyQuoDetails(TqyQuoKind kind) {
   parts.orderField = QStringLiteral("QuosShowID");
   parts.orderBy = QStringLiteral("QuosShowID, QuosItemID");
   parts.select = QStringLiteral("select * from TQuos left join TGoods on TQuos.BillGoodsCode=TGoods.GoodsCode");
+  parts.copyResets = {"QuosInPrice"};
   QList<TqyDetailDef> r{items, parts};
   if (kind == TqyQuoKind::Quote) {
     TqyDetailDef charge;
@@ -147,4 +154,29 @@ void qyFillLineFromGoods(TqyDataSet *line, const QVariantMap &goods, TqyQuoKind 
   const bool itemsAtOne =
       projectItem && GetConfigBool(TqyQuoKindInfo::of(kind).setting + QStringLiteral("QP007"));
   line->setValue(QStringLiteral("QuosDiscount"), itemsAtOne ? 1.0 : headerDiscount);
+}
+
+QString CopyBill(TqyDocument &doc, TqyQuoKind target, const QString &sourceCode, bool withComponents, TqyRecNo &recNo) {
+  const TqyQuoKindInfo &k = TqyQuoKindInfo::of(target);
+  const QDateTime business = frmDM->op.BusinessDate.isValid() ? frmDM->op.BusinessDate : QDateTime::currentDateTime();
+  TqyCopyOptions o;
+  o.masterValues = {{QStringLiteral("QuoFlag"), k.flag},
+                    {QStringLiteral("QuoSCode"), QString()},
+                    {QStringLiteral("QuoDate"), business.date()},
+                    {QStringLiteral("QuoVDate"), QVariant()},
+                    {QStringLiteral("QuoBDate"), QVariant()},
+                    {QStringLiteral("QuoEDate"), QVariant()},
+                    {QStringLiteral("QuoMaker"), frmDM->op.OperatorName},
+                    {QStringLiteral("Auditer"), QString()},
+                    {QStringLiteral("AuditDate"), QVariant()},
+                    {QStringLiteral("QuoUpDateMen"), QString()},
+                    {QStringLiteral("QuoUpDateDate"), QVariant()}};
+  // The details of the editor's own kind.
+  const TqyQuoKind source = doc.detail(qyQuoItemsName(TqyQuoKind::Quote)) ? TqyQuoKind::Quote : TqyQuoKind::Pact;
+  o.details = {qyQuoItemsName(source)};
+  if (withComponents)
+    o.details << qyQuoPartsName(source);
+  recNo.ADate = QDateTime(business.date(), QTime(0, 0));
+  return recNo.saveWithNewCode([&](int) { return recNo.GetNewBillCodeByID(k.rule); },
+                               [&](const QString &code) { doc.copyDocument(sourceCode, code, o); });
 }

@@ -29,9 +29,14 @@ struct TqyQuoKindInfo {
   static const TqyQuoKindInfo &of(TqyQuoKind kind);
 };
 
-// Names of the lines offered to report templates.
-inline QString qyQuoItemsName() { return QStringLiteral("报价项目"); }
-inline QString qyQuoPartsName() { return QStringLiteral("报价项目构件"); }
+// Names of the lines offered to report templates (and of the details of
+// the document model), by kind.
+inline QString qyQuoItemsName(TqyQuoKind kind = TqyQuoKind::Quote) {
+  return kind == TqyQuoKind::Quote ? QStringLiteral("报价项目") : QStringLiteral("合同项目");
+}
+inline QString qyQuoPartsName(TqyQuoKind kind = TqyQuoKind::Quote) {
+  return kind == TqyQuoKind::Quote ? QStringLiteral("报价项目构件") : QStringLiteral("合同项目构件");
+}
 inline QString qyQuoChargeName() { return QStringLiteral("项目参数"); }
 
 // The lines of a document of `kind` for the document model: project items
@@ -75,6 +80,18 @@ QString CheckPrice(const TqyDataSet &items);
 // values of the current row of `line` (appended by the caller).
 void qyFillLineFromGoods(TqyDataSet *line, const QVariantMap &goods, TqyQuoKind kind, bool projectItem,
                          double headerDiscount);
+
+// Copies the stored document `sourceCode` of the editor's document model
+// `doc` into a new, stored, unaudited document of kind `target` ("CopyBill"):
+// a new code from the target kind's rule for the business date, the kind,
+// date and maker of the copy, no original code, no dates of validity, no
+// audit and no change marks; its project items (with their components when
+// `withComponents`) under new keys, components re-linked to the new items;
+// never the charge sheets, the lines' unit costs nor the items' detail
+// columns. One transaction; a code another desk takes meanwhile is taken
+// again. Returns the new code. Throws TqyDbError (nothing is written then).
+class TqyRecNo;
+QString CopyBill(TqyDocument &doc, TqyQuoKind target, const QString &sourceCode, bool withComponents, TqyRecNo &recNo);
 
 // The shortest decimal text of a number (as messages print prices).
 QString qyShortestNumber(double v);

@@ -188,6 +188,141 @@ private Q_SLOTS:
     QCOMPARE(w.items()->recordCount(), 2);
   }
 
+  // 复制 from both editors, kind × components: a new stored document of the
+  // target kind with a code from its rule, the written fields reset, its
+  // items at their positions, and (with components) every component under
+  // the new item at the same position as in the source; never the charge
+  // sheets nor the unit costs. An unsaved document is not copied; a source
+  // another desk deleted gives a message and writes nothing.
+  void copyMatrix_data() {
+    QTest::addColumn<bool>("fromPact");
+    QTest::addColumn<bool>("toPact");
+    QTest::addColumn<bool>("withComponents");
+    QTest::addColumn<int>("components");
+    QTest::newRow("报价→报价") << false << false << false << 0;
+    QTest::newRow("报价→报价[含构件]") << false << false << true << 3;
+    QTest::newRow("报价→合同") << false << true << false << 0;
+    QTest::newRow("报价→合同[含构件]") << false << true << true << 3;
+    QTest::newRow("合同→合同") << true << true << false << 0;
+    QTest::newRow("合同→报价") << true << false << false << 0;
+  }
+  void copyMatrix() {
+    QFETCH(bool, fromPact);
+    QFETCH(bool, toPact);
+    QFETCH(bool, withComponents);
+    QFETCH(int, components);
+    const TqyQuoKind from = fromPact ? TqyQuoKind::Pact : TqyQuoKind::Quote;
+    const TqyQuoKind to = toPact ? TqyQuoKind::Pact : TqyQuoKind::Quote;
+    // The source: two items, three components (two under the first item,
+    // one under the second), stored with an original code, dates, an audit
+    // and unit costs, and a charge sheet under the first item.
+    exec("insert into TQuo (QuoACode, QuoFlag, QuoSCode, QuoDate, QuoVDate, QuoMaker, Auditer, AuditDate, "
+         "QuoUpDateMen, BillClientCode, QuoType, QuoTitle, QuoMoney) values ('SRC-1', ?, '客户自编', ?, ?, '张三', '李四', ?, "
+         "'王五', 'K001', '设备', '生产线改造', 700)",
+         {TqyQuoKindInfo::of(from).flag, QDate(2026, 1, 5), QDate(2026, 2, 5), QDate(2026, 1, 6)});
+    auto item = [&](int pos, const QString &name) {
+      exec("insert into TQuos (QuosACode, ItemID, QuosShowID, BillGoodsCode, QuosGoodsName, QuosPrice, QuosNumber, "
+           "QuosMoney, QuosInPrice, ProjPicNo) values ('SRC-1', 0, ?, 'G1', ?, 100, 2, 200, 60, 'T-01')",
+           {pos, name});
+      return qyScalar("select QuosItemID from TQuos where QuosACode='SRC-1' and QuosGoodsName=?", {name});
+    };
+    // Second item first, so that keys and positions differ in order.
+    const QVariant second = item(2, "项目乙");
+    const QVariant first = item(1, "项目甲");
+    for (const auto &[parent, pos, name] :
+         std::vector<std::tuple<QVariant, int, QString>>{{first, 1, "甲1"}, {first, 2, "甲2"}, {second, 1, "乙1"}})
+      exec("insert into TQuos (QuosACode, ItemID, QuosShowID, BillGoodsCode, QuosGoodsName, QuosPrice, QuosNumber, "
+           "QuosInPrice) values ('SRC-1', ?, ?, 'G2', ?, 50, 1, 20)",
+           {parent, pos, name});
+    exec("insert into TPlusCharge (QuosACode, ItemID) values ('SRC-1', ?)", {first});
+
+    TfrmQuote w(from, nullptr);
+    QVERIFY(w.FormShow());
+    QVERIFY(w.cds()->locate("QuoACode", "SRC-1"));
+    QVERIFY(w.copyBill(to, withComponents));
+    QVERIFY(dlg->texts().contains(QStringLiteral("单据已复制并保存。")));
+    if (from != to)
+      QCOMPARE(dlg->lastText(), from == TqyQuoKind::Quote ? QStringLiteral("当前单据已经复制为合同，请转到合同模块查看！")
+                                                         : QStringLiteral("当前单据已经复制为报价单，请转到报价模块查看！"));
+    const QString flag = TqyQuoKindInfo::of(to).flag;
+    QCOMPARE(count("TQuo", "QuoFlag=? and QuoACode<>'SRC-1'", {flag}), 1);
+    TqyDataSet copy;
+    copy.openOrThrow("select * from TQuo where QuoACode<>'SRC-1'");
+    const QString code = copy.text("QuoACode");
+    QVERIFY2(code.startsWith(to == TqyQuoKind::Quote ? "BJ" : "HT"), qPrintable(code));
+    QCOMPARE(copy.text("QuoFlag"), flag);
+    QCOMPARE(copy.text("QuoSCode"), QString());
+    QCOMPARE(copy.value("QuoDate").toDate(), QDate(2026, 6, 8));
+    QVERIFY(copy.value("QuoVDate").isNull());
+    QCOMPARE(copy.text("QuoMaker"), QStringLiteral("Admin"));
+    QCOMPARE(copy.text("Auditer"), QString());
+    QVERIFY(copy.value("AuditDate").isNull());
+    QCOMPARE(copy.text("QuoUpDateMen"), QString());
+    QCOMPARE(copy.text("QuoTitle"), QStringLiteral("生产线改造")); // the rest is copied
+    QCOMPARE(copy.value("QuoMoney").toDouble(), 700.0);
+    // Items at their positions, without unit cost nor detail columns.
+    QCOMPARE(count("TQuos", "QuosACode=? and ItemID=0", {code}), 2);
+    QCOMPARE(count("TQuos", "QuosACode=? and ItemID=0 and QuosInPrice is null and ProjPicNo is null", {code}), 2);
+    QCOMPARE(count("TQuos", "QuosACode=? and ItemID>0", {code}), components);
+    if (components) {
+      // Each component under the new item at its source item's position.
+      for (const auto &[name, pos] : std::vector<std::pair<QString, int>>{{"甲1", 1}, {"甲2", 1}, {"乙1", 2}}) {
+        const QVariant parent = qyScalar("select ItemID from TQuos where QuosACode=? and QuosGoodsName=?", {code, name});
+        QCOMPARE(qyScalar("select QuosShowID from TQuos where QuosItemID=? and QuosACode=? and ItemID=0", {parent, code}).toInt(),
+                 pos);
+      }
+      QCOMPARE(count("TQuos", "QuosACode=? and ItemID>0 and QuosInPrice is null", {code}), 3);
+    }
+    QCOMPARE(count("TPlusCharge", "QuosACode=?", {code}), 0);
+    // The source is unchanged.
+    QCOMPARE(count("TQuos", "QuosACode='SRC-1'"), 5);
+    QCOMPARE(qyScalar("select Auditer from TQuo where QuoACode='SRC-1'").toString(), QStringLiteral("李四"));
+    // Same kind: the copy is the current document of the window.
+    if (from == to)
+      QCOMPARE(w.cds()->text("QuoACode"), code);
+
+    // An unsaved document is not copied.
+    w.btnNewClick();
+    QVERIFY(!w.copyBill(to, withComponents));
+    w.btnCancelClick();
+    // A source deleted by another desk meanwhile: a message, nothing written.
+    QVERIFY(w.cds()->locate("QuoACode", "SRC-1"));
+    exec("delete from TQuos where QuosACode='SRC-1'");
+    exec("delete from TQuo where QuoACode='SRC-1'");
+    const int before = count("TQuo");
+    QVERIFY(!w.copyBill(to, withComponents));
+    QCOMPARE(dlg->last().icon, TqyDialogs::Critical);
+    QCOMPARE(count("TQuo"), before);
+  }
+
+  // The contract editor: its captions, the 20 newest contracts only, the
+  // required-field message, no price check.
+  void contractEditor() {
+    for (int i = 0; i < 25; ++i)
+      exec("insert into TQuo (QuoACode, QuoFlag, QuoDate, QuoMaker, BillClientCode, QuoType) "
+           "values (?, '合同', ?, 'Admin', 'K001', '设备')",
+           {QStringLiteral("HT-%1").arg(i, 2, 10, QLatin1Char('0')), QDate(2026, 1, 1).addDays(i)});
+    exec("insert into TQuo (QuoACode, QuoFlag, QuoDate, QuoMaker) values ('BJ-X', '报价单', ?, 'Admin')",
+         {QDate(2026, 12, 1)});
+    TfrmQuote w(TqyQuoKind::Pact, nullptr);
+    QVERIFY(w.FormShow());
+    QCOMPARE(w.cds()->recordCount(), 20);
+    QCOMPARE(w.cds()->text("QuoACode"), QStringLiteral("HT-24")); // newest first
+    w.btnNewClick();
+    QVERIFY(!w.btnSaveClick());
+    QCOMPARE(dlg->lastText(), QStringLiteral("对方单位、合同类别为必填项目！"));
+    // Prices outside the goods' range are not checked in contracts.
+    exec("update TGoods set GoodsQLPrice=500, GoodsQHPrice=600");
+    exec("update SysConfig set ConfigValue='1' where ConfigCode='Y01QP006'");
+    w.SetPartner({{"ClientName", "华东精工有限公司"}, {"BillClientCode", "K001"}});
+    w.cds()->setValue("QuoType", "设备");
+    QVERIFY(w.addGoodsLine(goods("G1")));
+    QVERIFY(w.btnSaveClick());
+    const QString code = w.cds()->text("QuoACode");
+    QVERIFY2(code.startsWith("HT"), qPrintable(code));
+    QCOMPARE(qyScalar("select QuoFlag from TQuo where QuoACode=?", {code}).toString(), QStringLiteral("合同"));
+  }
+
   // Clearing a date of a stored quotation keeps the stored date; a new one
   // with an empty date stores null.
   void emptyDateRule() {

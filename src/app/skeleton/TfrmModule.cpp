@@ -343,7 +343,7 @@ void TfrmModule::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (!m_shown) {
     // Without a list the detail pages come first: they get the height their
-    // fields need (at most half), the lines share the rest.
+    // fields need (at most three fifths), the lines share the rest.
     if (!m_def.listVisible)
       QTimer::singleShot(0, this, [this] {
         QList<int> sizes = m_right->sizes();
@@ -352,7 +352,7 @@ void TfrmModule::showEvent(QShowEvent *e) {
           total += v;
         if (sizes.size() < 3 || total <= 0)
           return;
-        const int detail = qMin(m_pages->sizeHint().height() + 4, total / 2);
+        const int detail = qMin(m_pages->sizeHint().height() + 4, total * 3 / 5);
         const int rest = (total - detail) / int(sizes.size() - 2);
         sizes[0] = 0;
         sizes[1] = detail;
