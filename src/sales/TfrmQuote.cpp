@@ -7,6 +7,7 @@
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "TqyDetailPane.h"
 #include "TqyDialogs.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
@@ -18,6 +19,7 @@
 #include "qySql.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -173,6 +175,8 @@ TfrmQuote::TfrmQuote(TqyQuoKind kind, QWidget *parent) : TfrmModule(moduleDef(ki
   }
   setCopyMenu(copy);
   buildHeader();
+  if (m_kind == TqyQuoKind::Pact)
+    buildContractPages();
   buildLines();
   // Warnings about formulas that a save needs.
   qyRunAction([&] {
@@ -347,6 +351,103 @@ void TfrmQuote::buildHeader() {
                                 QStringLiteral("InstallMenttPC%1").arg(i, 2, 10, QLatin1Char('0')), F::Number};
   }
   pages()->addTab(formPage(instalments, 2), QStringLiteral("结算分期"));
+}
+
+void TfrmQuote::buildContractPages() {
+  using F = TqyFormField;
+  TqyDetailPaneDef pay;
+  pay.detail = qyPactPayName();
+  pay.gridID = 32;
+  pay.what = QStringLiteral("收付记录");
+  pay.locked = {"PprACode", "PprMaker", "PprDate", "PprAuditor", "PprAuditDate"};
+  pay.numberRule = 13;
+  pay.codeField = QStringLiteral("PprACode");
+  pay.dateField = QStringLiteral("PprDate");
+  pay.makerField = QStringLiteral("PprMaker");
+  pay.auditorField = QStringLiteral("PprAuditor");
+  pay.auditDateField = QStringLiteral("PprAuditDate");
+  pay.exportTitle = QStringLiteral("合同收付记录列表");
+  pay.printIndex = 21;
+  m_payPane = new TqyDetailPane(this, pay);
+  m_payPane->setFields(formPage(
+      {
+          {QStringLiteral("收付编号："), "PprACode"},
+          {QStringLiteral("制单日期："), "PprDate", F::Date},
+          {QStringLiteral("收付类别："), "PprType", F::Dictionary, QStringLiteral("收付类别")},
+          {QStringLiteral("交易方式："), "PprPayMode", F::Dictionary, QStringLiteral("付款方式")},
+          {QStringLiteral("实际金额："), "PprSJMoney", F::Number},
+          {QStringLiteral("票据余额："), "PprPJMoney", F::Number},
+          {QStringLiteral("交易货币："), "PprCoin", F::Dictionary, QStringLiteral("交易货币")},
+          {QStringLiteral("货币符号："), "PprCoinSign", F::Dictionary, QStringLiteral("货币符号")},
+          {QStringLiteral("票据编号："), "PprSCode"},
+          {QStringLiteral("银行："), "PprBankName"},
+          {QStringLiteral("账户："), "PprBankAccount"},
+          {QStringLiteral("账号："), "PprBankNo"},
+          {QStringLiteral("制单员："), "PprMaker"},
+          {QStringLiteral("审核员："), "PprAuditor"},
+          {QStringLiteral("审核日期："), "PprAuditDate", F::Date},
+          {QStringLiteral("备注："), "PprMemo", F::Memo, {}, 2},
+      },
+      2, m_payPane->binder()));
+  pages()->addTab(m_payPane, QStringLiteral("收付记录"));
+
+  TqyDetailPaneDef warn;
+  warn.detail = qyPactWarningName();
+  warn.gridID = 33;
+  warn.what = QStringLiteral("预警记录");
+  warn.locked = {"PwACode", "QuoACode", "PwMaker", "PwDate", "PwUpDateMen", "PwUpDate"};
+  warn.numberRule = 14;
+  warn.codeField = QStringLiteral("PwACode");
+  warn.dateField = QStringLiteral("PwDate");
+  warn.makerField = QStringLiteral("PwMaker");
+  warn.updaterField = QStringLiteral("PwUpDateMen");
+  warn.updateDateField = QStringLiteral("PwUpDate");
+  warn.exportTitle = QStringLiteral("合同预警列表");
+  m_warningPane = new TqyDetailPane(this, warn);
+  auto *overall = new QCheckBox(QStringLiteral("全局预警"));
+  overall->setObjectName(QStringLiteral("PwOverAll"));
+  m_warningPane->binder()->bind(overall, QStringLiteral("PwOverAll"));
+  auto *finish = new QCheckBox(QStringLiteral("完成"));
+  finish->setObjectName(QStringLiteral("PwFinish"));
+  m_warningPane->binder()->bind(finish, QStringLiteral("PwFinish"));
+  m_warningPane->setFields(formPage(
+      {
+          {QStringLiteral("预警编号："), "PwACode"},
+          {QStringLiteral("预警类别："), "PwType", F::Dictionary, QStringLiteral("预警类别")},
+          {QStringLiteral("预警主题："), "PwTitle", F::Text, {}, 2},
+          {QStringLiteral("有效日期："), "PwBDate", F::Date},
+          {QStringLiteral("至："), "PwEDate", F::Date},
+          {QString(), "PwOverAll", F::Text, {}, 1, overall},
+          {QString(), "PwFinish", F::Text, {}, 1, finish},
+          {QStringLiteral("责任部门："), "PwDept", F::Dictionary, QStringLiteral("部门资料")},
+          {QStringLiteral("责任人："), "PwDeptMen", F::Employee},
+          {QStringLiteral("处理进程："), "PwProcess", F::Dictionary, QStringLiteral("处理进程")},
+          {QStringLiteral("制单人："), "PwMaker"},
+          {QStringLiteral("制单日："), "PwDate", F::Date},
+          {QStringLiteral("修改人："), "PwUpDateMen"},
+          {QStringLiteral("修改日："), "PwUpDate", F::Date},
+          {QStringLiteral("预警内容："), "PwContent", F::Memo, {}, 2},
+      },
+      2, m_warningPane->binder()));
+  pages()->addTab(m_warningPane, QStringLiteral("预警"));
+  for (TqyDetailPane *p : {m_payPane, m_warningPane})
+    connect(p, &TqyDetailPane::editingChanged, this, [this](bool on) { lockForPane(on); });
+}
+
+void TfrmQuote::lockForPane(bool on) {
+  toolBar()->setEnabled(!on);
+  if (TqyDBGrid *g = itemGrid())
+    g->setEnabled(!on);
+  if (m_partBar)
+    m_partBar->setEnabled(!on);
+  // The other header pages wait too.
+  for (int i = 0; i < pages()->count(); ++i) {
+    QWidget *page = pages()->widget(i);
+    if (page != m_payPane && page != m_warningPane)
+      pages()->setTabEnabled(i, !on);
+  }
+  if (!on)
+    updatePartBar();
 }
 
 void TfrmQuote::buildLines() {
@@ -615,6 +716,9 @@ QToolButton *TfrmQuote::partButton(const QString &name) const { return m_partBut
 // --- states -----------------------------------------------------------------------
 
 void TfrmQuote::StateChanged() {
+  for (TqyDetailPane *p : {m_payPane, m_warningPane})
+    if (p)
+      p->updateButtons();
   // The item detail page: the goods fields stay read-only; the others follow the header.
   if (m_itemBinder) {
     m_itemBinder->setReadOnly(!isEditing());

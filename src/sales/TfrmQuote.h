@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QTabWidget;
 class TMPonChick;
+class TqyDetailPane;
 
 class TfrmQuote : public TfrmModule, public TqyGoodsLineTarget {
   Q_OBJECT
@@ -62,6 +63,9 @@ public:
   bool addGoodsLine(const QVariantMap &goods) override;
   // Which lines take goods now (project items or components), or empty.
   QString goodsTarget() const;
+  // A contract's pages 收付记录 and 预警 (nullptr in quotations).
+  TqyDetailPane *payPane() const { return m_payPane; }
+  TqyDetailPane *warningPane() const { return m_warningPane; }
 
 protected:
   void FillDefaults() override;
@@ -76,6 +80,9 @@ protected:
 private:
   void buildHeader();
   void buildLines();
+  void buildContractPages();
+  // Locks the rest of the editor while one of its own panes is edited.
+  void lockForPane(bool on);
   QWidget *buildItemDetail();
   QWidget *buildPictures();
   QWidget *buildPartPane();
@@ -98,6 +105,8 @@ private:
   QLabel *m_pictures[2] = {nullptr, nullptr};
   TMPonChick *m_partPrint = nullptr;
   QMenu *m_partPrintMenu = nullptr;
+  TqyDetailPane *m_payPane = nullptr;
+  TqyDetailPane *m_warningPane = nullptr;
   bool m_partEditing = false;
   bool m_partPrintAllowed = false;
 };

@@ -57,6 +57,18 @@ QList<TqyDetailDef> qyQuoDetails(TqyQuoKind kind) {
     charge.codeField = QStringLiteral("QuosACode");
     charge.orderBy = QStringLiteral("PcID");
     r << charge;
+  } else {
+    TqyDetailDef pay;
+    pay.name = qyPactPayName();
+    pay.table = QStringLiteral("TPactPAndRs");
+    pay.linkField = QStringLiteral("QuoACode");
+    pay.parentField = QStringLiteral("QuoACode");
+    pay.orderBy = QStringLiteral("PprID");
+    TqyDetailDef warning = pay;
+    warning.name = qyPactWarningName();
+    warning.table = QStringLiteral("TPactWarning");
+    warning.orderBy = QStringLiteral("PwID");
+    r << pay << warning;
   }
   return r;
 }

@@ -37,6 +37,9 @@ inline QString qyQuoItemsName(TqyQuoKind kind = TqyQuoKind::Quote) {
 inline QString qyQuoPartsName(TqyQuoKind kind = TqyQuoKind::Quote) {
   return kind == TqyQuoKind::Quote ? QStringLiteral("报价项目构件") : QStringLiteral("合同项目构件");
 }
+// A contract's payment and receipt records and its warnings.
+inline QString qyPactPayName() { return QStringLiteral("合同收付款列表"); }
+inline QString qyPactWarningName() { return QStringLiteral("预警明细表"); }
 inline QString qyQuoChargeName() { return QStringLiteral("项目参数"); }
 
 // The lines of a document of `kind` for the document model: project items

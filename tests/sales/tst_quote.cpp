@@ -2,6 +2,7 @@
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "TqyDetailPane.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyShots.h"
@@ -321,6 +322,83 @@ private Q_SLOTS:
     const QString code = w.cds()->text("QuoACode");
     QVERIFY2(code.startsWith("HT"), qPrintable(code));
     QCOMPARE(qyScalar("select QuoFlag from TQuo where QuoACode=?", {code}).toString(), QStringLiteral("合同"));
+  }
+
+  // The contract's pages 收付记录 and 预警: rows only for a stored contract,
+  // their own edit state and save, numbering by their rules, the audit
+  // toggle, and everything deleted with the contract.
+  void contractPages() {
+    TfrmQuote w(TqyQuoKind::Pact, nullptr);
+    QVERIFY(w.FormShow());
+    TqyDetailPane *pay = w.payPane();
+    TqyDetailPane *warn = w.warningPane();
+    QVERIFY(pay && warn);
+    w.btnNewClick();
+    w.SetPartner({{"ClientName", "华东精工有限公司"}, {"BillClientCode", "K001"}});
+    w.cds()->setValue("QuoType", "设备");
+    QVERIFY(!pay->btnNewClick()); // the header is edited: the page waits
+    QVERIFY(!pay->button("btnNew")->isEnabled());
+    QVERIFY(w.btnSaveClick());
+    const QString code = w.cds()->text("QuoACode");
+
+    QVERIFY(!warn->btnEditClick());
+    QCOMPARE(dlg->lastText(), QStringLiteral("当前合同没有预警记录，不能进行编辑操作。"));
+    QVERIFY(pay->btnNewClick());
+    QVERIFY(pay->isEditing());
+    QVERIFY(!w.button("btnEdit")->isEnabledTo(&w)); // the rest of the editor waits
+    QVERIFY(pay->rows()->text("PprACode").startsWith("SF"));
+    QCOMPARE(pay->rows()->value("PprDate").toDate(), QDate(2026, 6, 8));
+    QCOMPARE(pay->rows()->text("PprMaker"), QStringLiteral("Admin"));
+    pay->rows()->setValue("PprSJMoney", 12000.5);
+    QVERIFY(pay->btnSaveClick());
+    QVERIFY(!pay->isEditing());
+    QVERIFY(w.button("btnEdit")->isEnabledTo(&w));
+    QCOMPARE(count("TPactPAndRs", "QuoACode=? and PprSJMoney=12000.5 and PprACode like 'SF%'", {code}), 1);
+    // Cancel drops the input.
+    QVERIFY(pay->btnEditClick());
+    pay->rows()->setValue("PprSJMoney", 1);
+    pay->btnCancelClick();
+    QCOMPARE(pay->rows()->value("PprSJMoney").toDouble(), 12000.5);
+    // Audit and back.
+    QVERIFY(pay->btnAuditClick());
+    QCOMPARE(qyScalar("select PprAuditor from TPactPAndRs where QuoACode=?", {code}).toString(), QStringLiteral("Admin"));
+    QCOMPARE(pay->button("btnAudit")->text(), QStringLiteral("反审"));
+    QVERIFY(pay->btnAuditClick());
+    QCOMPARE(qyScalar("select PprAuditor from TPactPAndRs where QuoACode=?", {code}).toString(), QString());
+    QVERIFY(qyScalar("select PprAuditDate from TPactPAndRs where QuoACode=?", {code}).isNull());
+
+    QVERIFY(warn->btnNewClick());
+    warn->rows()->setValue("PwTitle", "第二期款到期");
+    warn->rows()->setValue("PwEDate", QDate(2026, 7, 1));
+    QVERIFY(warn->btnSaveClick());
+    QCOMPARE(count("TPactWarning", "QuoACode=? and PwTitle='第二期款到期' and PwACode like 'YJ%'", {code}), 1);
+    QVERIFY(warn->btnEditClick());
+    QCOMPARE(warn->rows()->text("PwUpDateMen"), QStringLiteral("Admin"));
+    QVERIFY(warn->btnSaveClick());
+
+    // Another contract shows its own (no) rows; back again shows these.
+    exec("insert into TQuo (QuoACode, QuoFlag, QuoDate, QuoMaker, BillClientCode, QuoType) "
+         "values ('HT-OLD', '合同', ?, 'Admin', 'K001', '设备')",
+         {QDate(2025, 1, 1)});
+    QVERIFY(w.cds()->refresh());
+    QVERIFY(w.cds()->locate("QuoACode", "HT-OLD"));
+    QCOMPARE(pay->rows()->recordCount(), 0);
+    QVERIFY(w.cds()->locate("QuoACode", code));
+    QCOMPARE(pay->rows()->recordCount(), 1);
+    QCOMPARE(warn->rows()->recordCount(), 1);
+
+    // A payment record deleted on its page (asked first), then the contract
+    // with its warning.
+    dlg->answer(TqyDialogs::AnswerOk);
+    QVERIFY(pay->btnDeleteClick());
+    QCOMPARE(count("TPactPAndRs", "QuoACode=?", {code}), 0);
+    QVERIFY(pay->btnNewClick());
+    QVERIFY(pay->btnSaveClick());
+    dlg->answer(TqyDialogs::AnswerOk);
+    w.btnDeleteClick();
+    QCOMPARE(count("TQuo", "QuoACode=?", {code}), 0);
+    QCOMPARE(count("TPactPAndRs", "QuoACode=?", {code}), 0);
+    QCOMPARE(count("TPactWarning", "QuoACode=?", {code}), 0);
   }
 
   // Clearing a date of a stored quotation keeps the stored date; a new one
