@@ -245,6 +245,26 @@ private Q_SLOTS:
     QCOMPARE(g.cellBackground(1, 0, false), QColor(0xFD, 0xE9, 0xD9));
   }
 
+  // Enter on an editable grid moves on to the next editable cell, skipping
+  // read-only columns and wrapping to the next row; the last cell stays.
+  void enterMovesOn() {
+    TqyDataSet ds;
+    TqyDBGrid g;
+    makeGrid(ds, g, 2);
+    QVERIFY(g.isEditable());
+    auto at = [&](int row, const char *f) { return g.gridModel()->index(row, col(g, f)); };
+    g.setFocus();
+    g.setCurrentIndex(at(0, "SendNumber"));
+    QTest::keyClick(&g, Qt::Key_Return);
+    QCOMPARE(g.currentIndex(), at(0, "SendComp")); // past 单价 (read-only)
+    QTest::keyClick(&g, Qt::Key_Enter);
+    QCOMPARE(g.currentIndex(), at(1, "SendCode")); // past 运费, on to the next row
+    QCOMPARE(ds.recNo(), 1);
+    g.setCurrentIndex(at(1, "SendComp"));
+    QTest::keyClick(&g, Qt::Key_Return);
+    QCOMPARE(g.currentIndex(), at(1, "SendComp"));
+  }
+
   void filterAndSortOnLoadedRows() {
     TqyDataSet ds;
     TqyDBGrid g;

@@ -1265,7 +1265,43 @@ void TqyDBGrid::keyPressEvent(QKeyEvent *e) {
     pressCellButton(cur.column());
     return;
   }
+  if (isEditable() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier &&
+      state() != EditingState) {
+    moveToNextEditableCell();
+    return;
+  }
   QTableView::keyPressEvent(e);
+}
+
+void TqyDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableView::closeEditor(editor, hint);
+  if (hint == QAbstractItemDelegate::SubmitModelCache && isEditable())
+    moveToNextEditableCell();
+}
+
+void TqyDBGrid::moveToNextEditableCell() {
+  const QModelIndex cur = currentIndex();
+  QAbstractItemModel *m = model();
+  if (!cur.isValid() || !m)
+    return;
+  const int cols = horizontalHeader()->count();
+  int row = cur.row();
+  int visual = horizontalHeader()->visualIndex(cur.column());
+  for (int step = 0; step < 2 * cols; ++step) {
+    if (++visual >= cols) {
+      visual = 0;
+      if (++row >= m->rowCount())
+        return; // the last cell: Insert adds a line
+    }
+    const int col = horizontalHeader()->logicalIndex(visual);
+    if (isColumnHidden(col))
+      continue;
+    const QModelIndex next = m->index(row, col);
+    if (m->flags(next) & Qt::ItemIsEditable) {
+      setCurrentIndex(next);
+      return;
+    }
+  }
 }
 
 // --- cell buttons ------------------------------------------------------------------------

@@ -177,8 +177,12 @@ Q_SIGNALS:
   void layoutApplied();
 
 protected:
+  // Enter on an editable grid moves on to the next editable cell (the next
+  // row's first one after the last), also when it ends an edit.
+  void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
   void resizeEvent(QResizeEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
+  void moveToNextEditableCell();
   void mousePressEvent(QMouseEvent *e) override;
   void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
   void updateGeometries() override;
