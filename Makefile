@@ -1,12 +1,13 @@
 # make run   installs what is missing, builds and starts Brevio
 # make test  installs what is missing, builds and runs every test on SQLite and PostgreSQL
 #            (with a few seconds of each fuzz target)
+# make package  builds the Debian package build/brevio_<version>_<arch>.deb
 # make fuzz  runs each fuzz target of the file readers for FUZZ_SECONDS (default 120)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build run test fuzz bench package clean
 
 all: build
 
@@ -26,6 +27,9 @@ run: build
 
 test: build
 	sh tools/run-tests $(BUILD)
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 fuzz: build
 	sh tools/run-fuzz $(BUILD) $(FUZZ_SECONDS)

@@ -4,8 +4,24 @@
 #include "qyStartup.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv) {
+  // Answered before any window system is needed.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("brevio %s\n", BREVIO_VERSION);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: brevio [--version] [--help]\n"
+                  "Starts Brevio with the login window. The connection profiles and the local\n"
+                  "database live beside the program in a build folder, otherwise in\n"
+                  "~/.local/share/brevio. Administration without a window: brevio-admin(1).\n");
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brevio"));
   // The windows end the program themselves: closing the login window or the

@@ -76,23 +76,30 @@ TfrmDM *TfrmDM::instance() { return g_dm; }
 
 QSqlDatabase TfrmDM::connection() { return QSqlDatabase::database(connectionName(), false); }
 
+QString TfrmDM::shareRoot() {
+  // The build folder is a complete installation; an installed program keeps
+  // its templates under <prefix>/share/brevio.
+  const QString exeDir = QCoreApplication::applicationDirPath();
+  QStringList roots{exeDir, QDir(exeDir).filePath(QStringLiteral("../share/brevio"))};
+  for (const QString &d : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+    roots << QDir(d).filePath(QStringLiteral("brevio"));
+  for (const QString &r : roots)
+    if (QFile::exists(QDir(r).filePath(QStringLiteral("Database/Brevio.db"))))
+      return QDir(r).absolutePath();
+  return exeDir;
+}
+
 QString TfrmDM::defaultDataRoot() {
-  QString exeDir = QCoreApplication::applicationDirPath();
-  QFileInfo fi(exeDir);
-  if (fi.isWritable() && QFile::exists(QDir(exeDir).filePath(QStringLiteral("Database/Brevio.db"))))
-    return exeDir;
-  QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (!QFile::exists(QDir(user).filePath(QStringLiteral("Database/Brevio.db")))) {
-    // An installed program: seed the user's folder from the share folder.
-    QStringList shares{QDir(exeDir).filePath(QStringLiteral("../share/brevio"))};
-    for (const QString &d : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-      shares << QDir(d).filePath(QStringLiteral("brevio"));
-    for (const QString &s : shares)
-      if (QFile::exists(QDir(s).filePath(QStringLiteral("Database/Brevio.db")))) {
-        copyTree(s, user);
-        break;
-      }
-  }
+  const QString share = shareRoot();
+  // Only a build folder (templates beside the program) is used in place.
+  if (share == QDir(QCoreApplication::applicationDirPath()).absolutePath() && QFileInfo(share).isWritable())
+    return share;
+  // An installed program: the user's folder is made from the share folder at
+  // the first start, and nothing is written under the installation.
+  const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  if (!QFile::exists(QDir(user).filePath(QStringLiteral("Database/Brevio.db"))) &&
+      QFile::exists(QDir(share).filePath(QStringLiteral("Database/Brevio.db"))))
+    copyTree(share, user);
   return user;
 }
 

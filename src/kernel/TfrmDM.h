@@ -41,6 +41,10 @@ public:
   // when it is writable, else the user's data folder, seeded from the
   // installed share folder.
   static QString defaultDataRoot();
+  // The folder holding the shipped templates (Database/Brevio.db, Images,
+  // the user guide): the program's folder in a build, <prefix>/share/brevio
+  // once installed.
+  static QString shareRoot();
 
   QString dataRoot() const { return m_root; }
   QString databaseFolder() const;

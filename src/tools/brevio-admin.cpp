@@ -1,6 +1,7 @@
 // Administration command.
 //
-//   brevio-admin init  <database>          a new database from the template
+//   brevio-admin init  [--sample] <database>  a new database from the template
+//                                          (--sample: with a small sample firm)
 //   brevio-admin copy  <from> <to>         every table's rows, in one transaction
 //   brevio-admin check <database>          integrity and tables of a database
 //   brevio-admin render <template> <out>   a report template to PDF or PNG (AdminRender.h)
@@ -114,7 +115,7 @@ bool openTarget(Target &t, const QString &conn, QString *error, bool mustExist =
 }
 
 QString templatePath() {
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Database/Brevio.db"));
+  return QDir(TfrmDM::shareRoot()).filePath(QStringLiteral("Database/Brevio.db"));
 }
 
 bool missingTables(QSqlDatabase &db, QStringList *missing) {
@@ -128,13 +129,15 @@ bool missingTables(QSqlDatabase &db, QStringList *missing) {
   return !missing->isEmpty();
 }
 
-int cmdInit(const QString &arg) {
+int cmdInit(const QString &arg, bool sample) {
   Target t;
   if (!parseTarget(arg, &t)) {
     err(QStringLiteral("无法识别的数据库：%1").arg(arg));
     return 2;
   }
-  const QString tpl = templatePath();
+  // The sample firm is the template with a few partners, goods, quotations
+  // and a contract, to learn the program with.
+  const QString tpl = sample ? QDir(TfrmDM::shareRoot()).filePath(QStringLiteral("Database/Sample.db")) : templatePath();
   if (!QFile::exists(tpl)) {
     err(QStringLiteral("找不到模板数据库：%1").arg(tpl));
     return 1;
@@ -313,7 +316,7 @@ int cmdCheck(const QString &arg) {
 
 void usage() {
   std::fprintf(stderr, "usage:\n"
-                       "  brevio-admin init  <database>\n"
+                       "  brevio-admin init  [--sample] <database>\n"
                        "  brevio-admin copy  <from> <to>\n"
                        "  brevio-admin check <database>\n"
                        "  brevio-admin render <template.fr3> <output.pdf|.png> [--db <database>] [--data <name>=<select>]...\n"
@@ -324,12 +327,18 @@ void usage() {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 2 && qstrcmp(argv[1], "--version") == 0) {
+    std::printf("brevio-admin %s\n", BREVIO_VERSION);
+    return 0;
+  }
   if (argc > 1 && qstrcmp(argv[1], "render") == 0)
     return qyAdminRender(argc, argv);
   QCoreApplication app(argc, argv);
   QStringList a = app.arguments().mid(1);
   if (a.size() == 2 && a[0] == QLatin1String("init"))
-    return cmdInit(a[1]);
+    return cmdInit(a[1], false);
+  if (a.size() == 3 && a[0] == QLatin1String("init") && a[1] == QLatin1String("--sample"))
+    return cmdInit(a[2], true);
   if (a.size() == 3 && a[0] == QLatin1String("copy"))
     return cmdCopy(a[1], a[2]);
   if (a.size() == 2 && a[0] == QLatin1String("check"))

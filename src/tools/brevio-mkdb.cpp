@@ -1,5 +1,6 @@
 // Builds the template database Database/Brevio.db and the profile-store
-// template Database/Links.db from the schema and seed files:
+// template Database/Links.db from the schema and seed files, and beside them
+// Database/Sample.db, the template with a small sample firm (db/sample):
 //   brevio-mkdb <db folder of the sources> <output Brevio.db>
 #include "TqyDatabaseBuilder.h"
 #include "TqyDialect.h"
@@ -9,10 +10,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
 
-static bool build(const QString &out, const TqySchema &schema, const QString &seedDir, const QString &baseDir) {
+// A table named by a file of the sample folder takes the sample's rows in
+// place of the template's (the company row, for one).
+static bool loadSample(QSqlDatabase &db, const TqySchema &schema, const QString &sampleDir, const QString &baseDir,
+                       QMap<QString, int> *counts, QString *error) {
+  for (const QFileInfo &fi : QDir(sampleDir).entryInfoList({QStringLiteral("*.csv")}, QDir::Files)) {
+    const TqyTable *t = schema.table(fi.fileName().section(QLatin1Char('.'), 0, 0));
+    if (!t) {
+      *error = QStringLiteral("%1: no such table").arg(fi.fileName());
+      return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("delete from %1").arg(t->name))) {
+      *error = q.lastError().text();
+      return false;
+    }
+  }
+  return TqyDatabaseBuilder::loadSeeds(db, schema, sampleDir, baseDir, counts, error);
+}
+
+static bool build(const QString &out, const TqySchema &schema, const QString &seedDir, const QString &baseDir,
+                  const QString &sampleDir = QString()) {
   const QString tmp = out + QStringLiteral(".tmp");
   QFile::remove(tmp);
   bool ok = false;
@@ -24,7 +46,8 @@ static bool build(const QString &out, const TqySchema &schema, const QString &se
     if (db.open()) {
       QSqlQuery(db).exec(QStringLiteral("pragma journal_mode=delete"));
       ok = TqyDatabaseBuilder::createSchema(db, schema, &error) &&
-           TqyDatabaseBuilder::loadSeeds(db, schema, seedDir, baseDir, &counts, &error);
+           TqyDatabaseBuilder::loadSeeds(db, schema, seedDir, baseDir, &counts, &error) &&
+           (sampleDir.isEmpty() || loadSample(db, schema, sampleDir, baseDir, &counts, &error));
       if (ok)
         QSqlQuery(db).exec(QStringLiteral("vacuum"));
       db.close();
@@ -74,6 +97,11 @@ int main(int argc, char **argv) {
     return 1;
   if (!build(QFileInfo(out).dir().filePath(QStringLiteral("Links.db")), links, src.filePath(QStringLiteral("seed-links")),
              src.path()))
+    return 1;
+  // A small sample firm on top of the template (brevio-admin init --sample).
+  if (src.exists(QStringLiteral("sample")) &&
+      !build(QFileInfo(out).dir().filePath(QStringLiteral("Sample.db")), business, src.filePath(QStringLiteral("seed")),
+             src.path(), src.filePath(QStringLiteral("sample"))))
     return 1;
   return 0;
 }

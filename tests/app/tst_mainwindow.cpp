@@ -295,7 +295,8 @@ private Q_SLOTS:
     QVERIFY(main->openEntry("mniHelpFile"));
     QCOMPARE(dialogs.lastText(), QStringLiteral("系统中缺失帮助文件。"));
     QVERIFY(opened.isEmpty());
-    const QString help = QDir(frmDM->dataRoot()).filePath("帮助文件.doc");
+    const QString help = QDir(frmDM->dataRoot()).filePath("guide/index.html");
+    QVERIFY(QDir(frmDM->dataRoot()).mkpath("guide"));
     QFile f(help);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();

@@ -1,10 +1,13 @@
 #include "TfrmDM.h"
+#include "TqyBinder.h"
 #include "TqyDataSet.h"
 #include "TqyDataSetModel.h"
 #include "TqyQuery.h"
 #include "TqyTestDb.h"
 #include "TqyTransaction.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -29,6 +32,27 @@ private Q_SLOTS:
     QVERIFY2(db->ok(), qPrintable(db->error()));
   }
   void cleanup() { db.reset(); }
+
+  // A long value loaded into a narrow box shows its start: the cursor is put
+  // at 0 for line edits and editable combos alike (read-only ones included).
+  void boundBoxesShowTheStartOfLongValues() {
+    TqyDataSet ds;
+    QVERIFY2(ds.open("select ConfigID, ConfigText from SysConfig order by ConfigID"), qPrintable(ds.lastError()));
+    QVERIFY(ds.edit());
+    ds.setValue("ConfigText", QString(200, QLatin1Char('x')) + "end");
+    QLineEdit line;
+    line.setReadOnly(true);
+    QComboBox combo;
+    combo.setEditable(true);
+    TqyBinder binder(&ds);
+    binder.bind(&line, "ConfigText");
+    binder.bind(&combo, "ConfigText");
+    binder.load();
+    QVERIFY(line.text().endsWith("end"));
+    QCOMPARE(line.cursorPosition(), 0);
+    QVERIFY(combo.currentText().endsWith("end"));
+    QCOMPARE(combo.lineEdit()->cursorPosition(), 0);
+  }
 
   void fieldsAndTypesAreTheSameOnBothEngines() {
     TqyDataSet ds;

@@ -643,7 +643,11 @@ void TfrmMain::runBuiltin(const TqyMainEntry &e) {
                       QStringLiteral("featherpad"), QStringLiteral("leafpad")}))
       qyInfo(QStringLiteral("系统中缺失记事本程序文件。"));
   } else if (a == QLatin1String("helpFile")) {
-    const QString help = QDir(TfrmDM::instance()->dataRoot()).filePath(QStringLiteral("帮助文件.doc"));
+    // The user guide ships with the program (HTML rendered from docs/guide):
+    // the installed one first, then the copy in the data folder.
+    QString help = QDir(TfrmDM::shareRoot()).filePath(QStringLiteral("guide/index.html"));
+    if (!QFileInfo::exists(help))
+      help = QDir(TfrmDM::instance()->dataRoot()).filePath(QStringLiteral("guide/index.html"));
     if (!QFileInfo::exists(help) || !m_openUrl(QUrl::fromLocalFile(help)))
       qyInfo(QStringLiteral("系统中缺失帮助文件。"));
   } else if (a.startsWith(QLatin1String("web"))) {

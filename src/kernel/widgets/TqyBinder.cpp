@@ -111,8 +111,10 @@ void TqyBinder::loadOne(QWidget *w, const QString &field) {
   QVariant v = m_ds->isActive() ? m_ds->value(field) : QVariant();
   if (auto *e = qobject_cast<QLineEdit *>(w)) {
     QString t = TqyDataSetModel::displayText(v);
-    if (e->text() != t)
+    if (e->text() != t) {
       e->setText(t);
+      e->setCursorPosition(0); // a loaded value shows its start, not its end
+    }
   } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
     if (p->toPlainText() != v.toString())
       p->setPlainText(v.toString());
@@ -120,13 +122,17 @@ void TqyBinder::loadOne(QWidget *w, const QString &field) {
     if (t->toPlainText() != v.toString())
       t->setPlainText(v.toString());
   } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+    const QString before = c->currentText();
     int i = v.isNull() ? -1 : c->findData(v);
     if (i >= 0)
       c->setCurrentIndex(i);
-    else if (c->isEditable())
-      c->setEditText(v.toString());
-    else
+    else if (c->isEditable()) {
+      if (before != v.toString()) // setting the same text again would move the cursor
+        c->setEditText(v.toString());
+    } else
       c->setCurrentIndex(c->findText(v.toString()));
+    if (c->lineEdit() && c->currentText() != before)
+      c->lineEdit()->setCursorPosition(0); // a loaded value shows its start, not its end
   } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
     if (v.isNull())
       d->setDate(nullDate());
