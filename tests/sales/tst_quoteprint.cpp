@@ -150,9 +150,11 @@ class TestQuotePrint : public QObject {
         price += p.price * p.number;
       const double money = price * it.number;
       total += money;
+      // Tax 13 % of the amount, cost 60 %: the profit is 27 % of it.
       exec("insert into TQuos (QuosACode, ItemID, QuosShowID, BillGoodsCode, QuosGoodsName, QuosPrice, QuosNumber, "
-           "QuosMoney, QuosDiscount, QuosMemo) values (?, 0, ?, ?, ?, ?, ?, ?, 1, ?)",
-           {code, ++pos, it.goods, goodsName(it.goods), price, it.number, money, it.memo});
+           "QuosMoney, QuosDiscount, QuosMemo, QuosTax, QuosCost, QuosGain) values (?, 0, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?)",
+           {code, ++pos, it.goods, goodsName(it.goods), price, it.number, money, it.memo, money * 0.13, money * 0.6,
+            money * 0.27});
       const QVariant id = qyScalar("select QuosItemID from TQuos where QuosACode=? and ItemID=0 and QuosShowID=?", {code, pos});
       int ppos = 0;
       for (const Part &p : it.parts)
@@ -286,7 +288,7 @@ private Q_SLOTS:
   // The print menus the two editors fill, in their order.
   void printMenus() {
     const QList<QPair<int, QStringList>> menus = {
-        {5, {"报价单 &A", "报价单（简式） &B"}}, {6, {"项目构件清单 &A"}}, {17, {"销售合同 &A", "销售合同（简式） &B"}},
+        {5, {"报价单 &A", "报价单（简式） &B"}}, {6, {"项目构件清单 &A", "报价成本利润表（内部） &B"}}, {17, {"销售合同 &A", "销售合同（简式） &B"}},
         {18, {"合同项目构件清单 &A"}},         {21, {"合同收付记录 &A"}}};
     QObject window;
     for (const auto &m : menus) {
@@ -344,6 +346,19 @@ private Q_SLOTS:
                                 "构件合计（共6项）", "13,005.00"})
       QVERIFY2(pf.contains(squeezed(want)), qPrintable(want + QStringLiteral("\n") + text));
     QVERIFY(!pf.contains(QStringLiteral("箱体及附件"))); // another item's component
+
+    // The internal cost sheet: 46,135 at 13 % tax, 60 % cost, 27 % profit.
+    auto cost = qyRenderMenuItem(6, 2, w.get(), out.path(), QStringLiteral("quotation-cost"), &text);
+    QVERIFY(cost);
+    checkLayout(cost->document());
+    const QString cf = squeezed(text);
+    for (const QString &want : {"报价成本利润表", "内部资料", "合计（共3项）", "46,135.00", "5,997.55", "27,681.00", "12,456.45",
+                                "27.0%", "现场安装调试"})
+      QVERIFY2(cf.contains(squeezed(want)), qPrintable(want + QStringLiteral("\n") + text));
+    TMPonChick::Item item; // not for every operator's eyes
+    QString err;
+    QVERIFY2(TMPonChick::readItem(6, 2, &item, &err), qPrintable(err));
+    QVERIFY(item.secret);
   }
 
   void longQuotation() {
