@@ -284,6 +284,8 @@ QWidget *TqyDesignProperties::bandPage() {
   cbbRange->addItem(QStringLiteral("窗口的当前行"), QStringLiteral("current"));
   chkNewPage = new QCheckBox(QStringLiteral("每行（每组）从新的一页开始"), w);
   chkRepeat = new QCheckBox(QStringLiteral("换页时在新页上重复"), w);
+  chkKeepTogether = new QCheckBox(QStringLiteral("与明细排在同一页（放得下时）"), w);
+  chkKeepWithNext = new QCheckBox(QStringLiteral("不单独留在页尾（与下一数据带同页）"), w);
   edtCondition = new QLineEdit(w);
   edtCondition->setPlaceholderText(QStringLiteral("如 商品明细表.GoodsType"));
   edtKey = new QLineEdit(w);
@@ -302,6 +304,8 @@ QWidget *TqyDesignProperties::bandPage() {
   f->addRow(QStringLiteral("主数据字段："), edtMasterKey);
   f->addRow(QString(), chkNewPage);
   f->addRow(QString(), chkRepeat);
+  f->addRow(QString(), chkKeepTogether);
+  f->addRow(QString(), chkKeepWithNext);
   f->addRow(QStringLiteral("打印条件："), edtBandVisible);
   auto apply = [this] { applyBand(); };
   for (QLineEdit *e : {edtBandName, edtCondition, edtKey, edtMasterKey, edtBandVisible})
@@ -311,6 +315,8 @@ QWidget *TqyDesignProperties::bandPage() {
   connect(cbbRange, &QComboBox::currentIndexChanged, this, apply);
   connect(chkNewPage, &QCheckBox::toggled, this, apply);
   connect(chkRepeat, &QCheckBox::toggled, this, apply);
+  connect(chkKeepTogether, &QCheckBox::toggled, this, apply);
+  connect(chkKeepWithNext, &QCheckBox::toggled, this, apply);
   return w;
 }
 
@@ -469,6 +475,8 @@ void TqyDesignProperties::reload() {
     setComboData(cbbRange, band.range);
     chkNewPage->setChecked(band.startNewPage);
     chkRepeat->setChecked(band.repeatOnNewPage);
+    chkKeepTogether->setChecked(band.keepTogether);
+    chkKeepWithNext->setChecked(band.keepWithNext);
     edtCondition->setText(band.condition);
     edtKey->setText(band.key);
     edtMasterKey->setText(band.masterKey);
@@ -483,6 +491,10 @@ void TqyDesignProperties::reload() {
     setRow(f, edtMasterKey, detail);
     setRow(f, chkNewPage, master || group);
     setRow(f, chkRepeat, group || band.type == TqyBandType::DetailHeader);
+    setRow(f, chkKeepTogether, master);
+    const bool page = band.type == TqyBandType::ReportTitle || band.type == TqyBandType::PageHeader ||
+                      band.type == TqyBandType::ColumnHeader || band.type == TqyBandType::PageFooter;
+    setRow(f, chkKeepWithNext, !page);
   } else {
     m_pages->setCurrentIndex(0);
     const TqyReportTemplate &t = m_scene->reportProperties();
@@ -573,6 +585,8 @@ void TqyDesignProperties::applyBand() {
   band.range = cbbRange->currentData().toString();
   band.startNewPage = chkNewPage->isChecked();
   band.repeatOnNewPage = chkRepeat->isChecked();
+  band.keepTogether = chkKeepTogether->isChecked();
+  band.keepWithNext = chkKeepWithNext->isChecked();
   band.condition = edtCondition->text().trimmed();
   band.key = edtKey->text().trimmed();
   band.masterKey = edtMasterKey->text().trimmed();

@@ -49,7 +49,7 @@ public:
   QLineEdit *edtBandName, *edtCondition, *edtKey, *edtMasterKey, *edtBandVisible;
   QDoubleSpinBox *spnBandHeight;
   QComboBox *cbbDataSet, *cbbRange;
-  QCheckBox *chkNewPage, *chkRepeat;
+  QCheckBox *chkNewPage, *chkRepeat, *chkKeepTogether, *chkKeepWithNext;
   QLabel *lblBandType;
 
   QLineEdit *edtReportName, *edtDescription;

@@ -56,6 +56,11 @@ Codes codesOf(TqyQuoKind kind) {
 
 const QStringList kDateFields{"QuoVDate", "QuoBDate", "QuoEDate", "AuditDate", "QuoUpDateDate"};
 
+// The partner's own columns that the printed quotation and contract show
+// beside the document's contact fields (read with the list, never written).
+const QStringList kPartnerColumns{"ClientAbbr", "ClientLegal", "ClientAddress", "ClientZip", "ClientEmail",
+                                  "ClientBank", "ClientZh",   "ClientTax"};
+
 bool isStoredKey(const QVariant &key) { return !key.isNull() && key.toLongLong() > 0; }
 } // namespace
 
@@ -83,9 +88,9 @@ TqyModuleDef TfrmQuote::moduleDef(TqyQuoKind kind) {
   s.codeRefresh = c.module + "B10";
   s.codePrint = c.module + "B11";
   // The documents of the kind; an operator without the "all" code sees his own.
-  const QString base = QStringLiteral("select TQuo.*, TClient.ClientName from TQuo left join TClient on TClient.ClientCode=TQuo.BillClientCode "
-                                      "where QuoFlag='%1'")
-                           .arg(k.flag);
+  const QString base = QStringLiteral("select TQuo.*, TClient.ClientName, TClient.%1 from TQuo left join TClient on "
+                                      "TClient.ClientCode=TQuo.BillClientCode where QuoFlag='%2'")
+                           .arg(kPartnerColumns.join(QStringLiteral(", TClient.")), k.flag);
   // Contracts: the 20 newest only; older ones are found through the search.
   const QString tail = quote ? QString() : QStringLiteral(" limit 20");
   s.listSql = base + QStringLiteral(" and TQuo.QuoMaker=? order by QuoDate desc, QuoID desc") + tail;
@@ -793,9 +798,11 @@ bool TfrmQuote::ValidateSave() {
     const QString current = qyScalar(QStringLiteral("select ClientName from TClient where ClientCode=?"),
                                      {cds()->value(QStringLiteral("BillClientCode"))})
                                 .toString();
-    if (current != name)
+    if (current != name) {
       cds()->setValue(QStringLiteral("BillClientCode"),
                       qyScalar(QStringLiteral("select ClientCode from TClient where ClientName=? order by ClientID"), {name}));
+      readPartnerColumns();
+    }
     if (m_kind == TqyQuoKind::Quote && GetConfigBool(QStringLiteral("Y01QP006"))) {
       if (TqyDBGrid *g = itemGrid())
         g->commitEdit();
@@ -878,7 +885,19 @@ void TfrmQuote::SetPartner(const QVariantMap &v) {
     return;
   for (const char *f : {"ClientName", "BillClientCode", "QuoClientContact", "QuoClientContactMP", "QuoClientTel", "QuoClientFax"})
     cds()->setValue(QLatin1String(f), v.value(QLatin1String(f)));
+  qyRunAction([&] { readPartnerColumns(); });
   binder()->load();
+}
+
+void TfrmQuote::readPartnerColumns() {
+  TqyQuery q;
+  q.execOrThrow(QStringLiteral("select ") + kPartnerColumns.join(QLatin1Char(',')) +
+                    QStringLiteral(" from TClient where ClientCode=?"),
+                {cds()->value(QStringLiteral("BillClientCode"))});
+  const bool found = q.next();
+  for (int i = 0; i < kPartnerColumns.size(); ++i)
+    if (cds()->hasField(kPartnerColumns[i]))
+      cds()->setValue(kPartnerColumns[i], found ? q.value(i) : QVariant());
 }
 
 void TfrmQuote::openAttachment(const QString &field) {

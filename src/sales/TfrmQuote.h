@@ -55,6 +55,9 @@ public:
   bool copyBill(TqyQuoKind target, bool withComponents);
   // The partner chosen for the document (the chooser's answer).
   void SetPartner(const QVariantMap &values);
+  // Reads the partner's address, bank and tax columns for the partner code
+  // of the document (shown by the printed forms). Throws TqyDbError.
+  void readPartnerColumns();
   // The captions of the delivery and payment fields as configured (grid 12 or 14).
   QString fieldCaption(const QString &field) const;
 

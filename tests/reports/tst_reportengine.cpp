@@ -102,6 +102,43 @@ double differentShare(const QImage &a, const QImage &b, int tolerance = 64) {
   return double(diff) / (x.width() * x.height());
 }
 
+// Documents A..E with 2, 5, 1, 12 and 2 lines on pages with 35 mm of
+// body: 5 mm per document row, 4 mm per line and per line header.
+struct KeepFixture {
+  std::unique_ptr<TqyDataSet> heads, lines;
+  TqyDataSetRegistry reg;
+  KeepFixture(QObject *owner) {
+    heads = makeDs(QStringLiteral("单据"), {"Code"}, {{"A"}, {"B"}, {"C"}, {"D"}, {"E"}});
+    QList<QVariantList> rows;
+    const QList<QPair<QString, int>> counts = {{"A", 2}, {"B", 5}, {"C", 1}, {"D", 12}, {"E", 2}};
+    for (const auto &c : counts)
+      for (int i = 1; i <= c.second; ++i)
+        rows << QVariantList{c.first, QStringLiteral("%1%2").arg(c.first).arg(i), double(i)};
+    lines = makeDs(QStringLiteral("明细"), {"Code", "Item", "Money"}, rows);
+    reg.publish(owner, heads.get());
+    reg.publish(owner, lines.get());
+  }
+};
+QByteArray keepReport(const QString &masterAttrs, const QString &headerAttrs = {}) {
+  return report(QStringLiteral(R"(
+    <band type="columnHeader" height="5"><text x="0" y="0" w="90" h="5">栏头</text></band>
+    <band type="masterData" data="单据" height="5" %1><text x="0" y="0" w="90" h="5">单据 [单据.Code]</text></band>
+    <band type="detailHeader" height="4" %2><text x="0" y="0" w="90" h="4">[单据.Code] 明细</text></band>
+    <band type="detailData" data="明细" key="Code" height="4"><text x="5" y="0" w="80" h="4">[明细.Item]</text></band>
+    <band type="columnFooter" height="5"><text x="0" y="0" w="90" h="5">本页 [SUM(明细.Money)]</text></band>
+    <band type="pageFooter" height="5"><text x="0" y="0" w="90" h="5">第 [Page] 页</text></band>)")
+                    .arg(masterAttrs, headerAttrs));
+}
+// Page (0-based) of each text that starts with `prefix`.
+QMap<QString, int> pagesOf(const TqyReportDocument &d, const QString &prefix) {
+  QMap<QString, int> r;
+  for (int p = 0; p < d.pageCount(); ++p)
+    for (const QString &t : texts(d, p))
+      if (t.startsWith(prefix))
+        r.insert(t.mid(prefix.size()), p);
+  return r;
+}
+
 QString goldenDir() { return QStringLiteral(BREVIO_SOURCE_DIR "/tests/reports/golden"); }
 
 } // namespace
@@ -518,6 +555,151 @@ private Q_SLOTS:
     QVERIFY2(items[1].rect.height() > 30, qPrintable(QString::number(items[1].rect.height())));
     QCOMPARE(items[0].rect.bottom(), items[1].rect.bottom());
     QVERIFY(qAbs(items[2].rect.top() - items[1].rect.bottom()) < 0.001);
+  }
+
+  void keepTogetherMovesARowWithItsLines() {
+    KeepFixture f(this);
+    for (bool keep : {false, true}) {
+      TqyReport r;
+      r.setDataSets(&f.reg, this);
+      QString err;
+      QVERIFY2(r.loadFromData(keepReport(keep ? QStringLiteral("keepTogether=\"true\"") : QString()), &err), qPrintable(err));
+      QVERIFY2(r.prepare(&err), qPrintable(err));
+      const TqyReportDocument &d = r.document();
+      const QMap<QString, int> heads = pagesOf(d, QStringLiteral("单据 "));
+      QCOMPARE(heads.size(), 5);
+      int split = 0;
+      for (int i = 1; i <= f.lines->recordCount(); ++i) {
+        const QString item = f.lines->value(i - 1, QStringLiteral("Item")).toString();
+        const QString code = item.left(1);
+        const int page = pagesOf(d, QString()).value(item, -1);
+        QVERIFY2(page >= 0, qPrintable(item));
+        if (page != heads.value(code))
+          ++split;
+        if (keep && code != QLatin1String("D")) // D is longer than a page
+          QVERIFY2(page == heads.value(code), qPrintable(QStringLiteral("%1 on page %2, its document on %3").arg(item).arg(page + 1).arg(heads.value(code) + 1)));
+      }
+      // Without keeping, B and C start at the bottom of a page and go on
+      // on the next one: the fixture shows what keeping changes.
+      if (!keep)
+        QVERIFY2(split >= 3, qPrintable(QString::number(split)));
+      for (int p = 0; p < d.pageCount(); ++p) {
+        const QStringList t = texts(d, p);
+        QCOMPARE(t.count(QStringLiteral("栏头")), 1);
+        QCOMPARE(t.first(), QStringLiteral("栏头"));
+        QCOMPARE(t.last(), QStringLiteral("第 %1 页").arg(p + 1)); // also after lines that went on to a new page
+        // A line header once per document on the page, before its lines;
+        // page totals count the lines that are on the page.
+        double money = 0;
+        for (const QString &code : {"A", "B", "C", "D", "E"}) {
+          const int header = int(t.indexOf(QStringLiteral("%1 明细").arg(code)));
+          QVERIFY(t.count(QStringLiteral("%1 明细").arg(code)) <= 1);
+          for (int i = 0; i < t.size(); ++i)
+            if (t[i].size() >= 2 && t[i].startsWith(code) && t[i] != QStringLiteral("%1 明细").arg(code)) {
+              QVERIFY2(header >= 0 && header < i, qPrintable(t.join('|')));
+              money += t[i].mid(1).toDouble();
+            }
+        }
+        QVERIFY2(t.contains(QStringLiteral("本页 %1").arg(money)), qPrintable(t.join('|')));
+        for (const TqyReportItem &it : d.pages[p].items)
+          QVERIFY(it.rect.bottom() <= 55.001);
+      }
+      if (keep) {
+        // Pages hold 35 mm: A (17 mm) on page 1, B (29) on page 2, C (13)
+        // on page 3; D (57) is longer than a page, so it does not leave
+        // C's page for a new one but flows on from below C.
+        QCOMPARE(heads.value(QStringLiteral("A")), 0);
+        QCOMPARE(heads.value(QStringLiteral("B")), 1);
+        QCOMPARE(heads.value(QStringLiteral("C")), 2);
+        QCOMPARE(heads.value(QStringLiteral("D")), 2);
+        QCOMPARE(pagesOf(d, QString()).value(QStringLiteral("D12")), 4);
+        QCOMPARE(d.pageCount(), 5);
+      }
+    }
+  }
+
+  void keepWithNextLeavesNoHeaderAlone() {
+    // Without the keep, line headers are left alone at the bottom of a
+    // page (the fixture shows it); with keepWithNext each stands above a line.
+    KeepFixture f(this);
+    for (bool keep : {false, true}) {
+      TqyReport r;
+      r.setDataSets(&f.reg, this);
+      QString err;
+      QVERIFY2(r.loadFromData(keepReport(QString(), keep ? QStringLiteral("keepWithNext=\"true\"") : QString()), &err),
+               qPrintable(err));
+      QVERIFY2(r.prepare(&err), qPrintable(err));
+      const TqyReportDocument &d = r.document();
+      int alone = 0, headers = 0;
+      for (int p = 0; p < d.pageCount(); ++p) {
+        QStringList body;
+        for (const QString &t : texts(d, p))
+          if (t != QLatin1String("栏头") && !t.startsWith(QStringLiteral("本页")) && !t.startsWith(QStringLiteral("第 ")))
+            body << t;
+        headers += int(body.filter(QStringLiteral(" 明细")).size());
+        if (!body.isEmpty() && body.last().endsWith(QStringLiteral(" 明细")))
+          ++alone;
+      }
+      if (keep) {
+        QCOMPARE(alone, 0);
+      } else {
+        QVERIFY(alone > 0);
+      }
+      // Every line printed once.
+      QCOMPARE(pagesOf(d, QString()).size() >= f.lines->recordCount(), true);
+      QVERIFY(headers >= 5);
+    }
+  }
+
+  void summariesPrintOneAfterAnother() {
+    TqyReport r;
+    QString err;
+    QVERIFY2(r.loadFromData(report(R"(
+      <band type="summary" height="20"><text x="0" y="0" w="90" h="5">合计</text></band>
+      <band type="summary" height="35"><text x="0" y="0" w="90" h="5">条款</text></band>
+      <band type="summary" height="10"><text x="0" y="0" w="90" h="5">签字</text></band>)"),
+                            &err),
+             qPrintable(err));
+    QVERIFY2(r.prepare(&err), qPrintable(err));
+    QCOMPARE(r.document().pageCount(), 2);
+    QCOMPARE(texts(r.document(), 0), QStringList({"合计"}));
+    QCOMPARE(texts(r.document(), 1), QStringList({"条款", "签字"}));
+  }
+
+  void grownTextPushesWhatIsBelow() {
+    auto ds = makeDs(QStringLiteral("联络函"), {"Body", "Empty"}, {{QString(300, QChar(0x5B57)), QString()}});
+    TqyDataSetRegistry reg;
+    reg.publish(this, ds.get());
+    TqyReport r;
+    r.setDataSets(&reg, this);
+    QString err;
+    QVERIFY2(r.loadFromData(report(R"(
+      <band type="summary" height="30">
+        <text x="0" y="0" w="60" h="5" canGrow="true">[联络函.Body]</text>
+        <text x="62" y="0" w="28" h="5">旁边</text>
+        <text x="0" y="6" w="90" h="1" canGrow="true">[联络函.Empty]</text>
+        <text x="0" y="8" w="40" h="5">签字</text>
+        <line x="0" y="14" w="90" h="0"/>
+        <text x="62" y="20" w="28" h="5">盖章</text>
+      </band>
+      <band type="pageFooter" height="5"><text x="0" y="0" w="90" h="5">页脚</text></band>)",
+                                   R"(<page paper="A4"/>)"),
+                            &err),
+             qPrintable(err));
+    QVERIFY2(r.prepare(&err), qPrintable(err));
+    const QList<TqyReportItem> &it = r.document().pages[0].items;
+    QCOMPARE(it.size(), 7);
+    const double grew = it[0].rect.height() - 5;
+    QVERIFY2(grew > 20, qPrintable(QString::number(grew)));
+    QCOMPARE(it[1].rect.top(), 12.0);                     // beside: stays
+    QCOMPARE(it[2].rect.height(), 1.0);                    // empty: keeps its box
+    QVERIFY(qAbs(it[2].rect.top() - (12 + 6 + grew)) < 0.01); // below: moves by the growth
+    QVERIFY(qAbs(it[3].rect.top() - (12 + 8 + grew)) < 0.01);
+    QVERIFY(qAbs(it[4].rect.top() - (12 + 14 + grew)) < 0.01);
+    QVERIFY(qAbs(it[5].rect.top() - (12 + 20 + grew)) < 0.01); // below the line that moved
+    // Nothing overlaps the grown text.
+    for (int i = 2; i < 6; ++i)
+      QVERIFY(!it[i].rect.intersects(it[0].rect));
   }
 
   void ownWindowWinsAndDataModuleSetsAreThere() {

@@ -558,14 +558,16 @@ private Q_SLOTS:
     QVERIFY(db->dm()->reloadCompany());
     QObject quoteWindow;
     TqyDataSet heads(QStringLiteral("报价列表")), items(QStringLiteral("报价项目")), parts(QStringLiteral("报价项目构件"));
-    QVERIFY(heads.open(QStringLiteral("select TQuo.*, TClient.ClientName from TQuo left join TClient on TQuo.BillClientCode=TClient.ClientCode")));
-    QVERIFY(items.open(QStringLiteral("select * from TQuos where QuosACode=? and ItemID=0 order by QuosShowID"), {QStringLiteral("BJ2024050001")}));
-    QVERIFY(parts.open(QStringLiteral("select * from TQuos where ItemID=? order by QuosShowID"), {1}));
+    // As the quotation editor reads them: the partner's columns with the
+    // header, the goods' with the lines.
+    QVERIFY(heads.open(QStringLiteral("select TQuo.*, TClient.ClientName, TClient.ClientAddress from TQuo left join TClient on TQuo.BillClientCode=TClient.ClientCode")));
+    QVERIFY(items.open(QStringLiteral("select * from TQuos left join TGoods on TQuos.BillGoodsCode=TGoods.GoodsCode where QuosACode=? and ItemID=0 order by QuosShowID"), {QStringLiteral("BJ2024050001")}));
+    QVERIFY(parts.open(QStringLiteral("select * from TQuos left join TGoods on TQuos.BillGoodsCode=TGoods.GoodsCode where ItemID=? order by QuosShowID"), {1}));
     auto &reg = TqyDataSetRegistry::global();
     reg.publish(&quoteWindow, &heads);
     reg.publish(&quoteWindow, &items);
     reg.publishDetail(&quoteWindow, &parts, QStringLiteral("ItemID"),
-                      TqyDataSetRegistry::sqlLoader(QStringLiteral("select * from TQuos where ItemID=? order by QuosShowID")));
+                      TqyDataSetRegistry::sqlLoader(QStringLiteral("select * from TQuos left join TGoods on TQuos.BillGoodsCode=TGoods.GoodsCode where ItemID=? order by QuosShowID")));
     addItem(5, 1, QStringLiteral("报价单"), QStringLiteral("A"), readSource(QStringLiteral("db/reports/quotation.fr3")));
     TMPonChick mp(&quoteWindow, 5);
     QMenu menu;

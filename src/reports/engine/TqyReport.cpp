@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QIODevice>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------------------
@@ -297,7 +298,7 @@ private:
       case TqyBandType::PageHeader: m_pageHeader = &b; break;
       case TqyBandType::ColumnHeader: m_columnHeader = &b; break;
       case TqyBandType::ColumnFooter: m_columnFooter = &b; break;
-      case TqyBandType::Summary: m_summary = &b; break;
+      case TqyBandType::Summary: m_summaries << &b; break;
       case TqyBandType::PageFooter: m_pageFooter = &b; break;
       case TqyBandType::MasterData: m_master = &b; break;
       case TqyBandType::GroupHeader: groupHeaders << &b; break;
@@ -532,10 +533,13 @@ private:
       it->kind = TqyReportItem::Text;
       if (!co.text.eval(*this, o.format, &it->text, &err))
         return fail(where, err);
-      if (o.canGrow) {
-        const double h = TqyReportDocument::textHeight(it->text, it->font, o.rect.width() - 2 * o.padding, o.wrap,
+      if (o.canGrow && !it->text.isEmpty()) { // an empty text keeps its box
+        // The grown box H holds the text and the padding drawn inside it,
+        // min(padding, H / 4) above and below.
+        const double t = TqyReportDocument::textHeight(it->text, it->font, o.rect.width() - 2 * o.padding, o.wrap,
                                                        o.align) +
-                         2 * std::min(o.padding, o.rect.height() / 4) + 0.2;
+                         0.2;
+        const double h = t >= 2 * o.padding ? t + 2 * o.padding : 2 * t;
         if (h > it->rect.height())
           it->rect.setHeight(h);
       }
@@ -625,6 +629,7 @@ private:
     r->deferredIndex.clear();
     r->height = b.src->height;
     QList<int> stretch;
+    QList<const CObject *> from; // the object of each item
     for (const CObject &co : b.objects) {
       TqyReportItem it;
       bool skip = false;
@@ -641,10 +646,53 @@ private:
       if (co.src->canGrow)
         r->height = std::max(r->height, it.rect.bottom());
       r->items << it;
+      from << &co;
     }
+    shiftBelowGrown(b, from, r);
     for (int i : stretch)
       r->items[i].rect.setBottom(std::max(r->items[i].rect.bottom(), r->height));
     return true;
+  }
+
+  // Objects that lie below a text that grew move down with it (by the most
+  // that any object above them, overlapping them sideways, grew or moved),
+  // keeping the space under them: paragraphs of any length push the lines
+  // that follow them down instead of covering them.
+  void shiftBelowGrown(const CBand &b, const QList<const CObject *> &from, Rendered *r) const {
+    const int n = int(r->items.size());
+    QVector<double> grow(n, 0), shift(n, 0);
+    QVector<QRectF> orig(n);
+    bool any = false;
+    for (int i = 0; i < n; ++i) {
+      orig[i] = from[i]->src->rect.translated(m_t.page.left, 0);
+      if (from[i]->src->canGrow)
+        grow[i] = std::max(0.0, r->items[i].rect.height() - orig[i].height());
+      any = any || grow[i] > 1e-6;
+    }
+    if (!any)
+      return;
+    QVector<int> order(n);
+    for (int i = 0; i < n; ++i)
+      order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return orig[a].top() < orig[c].top(); });
+    constexpr double eps = 0.01;
+    for (int oi = 0; oi < n; ++oi) {
+      const int i = order[oi];
+      if (from[i]->src->stretch)
+        continue; // reaches the band's bottom anyway
+      for (int oj = 0; oj < oi; ++oj) {
+        const int j = order[oj];
+        const bool above = orig[j].bottom() <= orig[i].top() + eps;
+        const bool sideways = orig[j].left() < orig[i].right() - eps && orig[i].left() < orig[j].right() - eps;
+        if (above && sideways)
+          shift[i] = std::max(shift[i], shift[j] + grow[j]);
+      }
+    }
+    for (int i = 0; i < n; ++i)
+      if (shift[i] > 0) {
+        r->items[i].rect.translate(0, shift[i]);
+        r->height = std::max(r->height, b.src->height + shift[i] + grow[i]);
+      }
   }
 
   void place(const Rendered &r, double top) {
@@ -685,16 +733,27 @@ private:
     Rendered r;
     if (!renderBand(b, &r))
       return false;
+    const bool body = isBody(b.src->type) && !repeated;
     if (allowBreak && m_bodyOnPage && m_y + r.height > limit() + 1e-6) {
       const TqyBandType t = m_st.band;
-      if (!newPage())
+      // A run that must stay together goes along to the new page, when
+      // something else stands above it on this page.
+      Keep *k = movable(m_block) ? &m_block : movable(m_next) ? &m_next : nullptr;
+      if (!(k ? moveToNewPage(*k) : newPage()))
         return false;
       m_st.band = t;
       if (!renderBand(b, &r))
         return false;
     }
+    if (body && b.src->keepWithNext && !m_next.active)
+      openKeep(&m_next);
+    for (Keep *k : {&m_block, &m_next})
+      if (k->active)
+        k->bands.insert(&b);
     place(r, m_y);
     m_y += r.height;
+    if (body && !b.src->keepWithNext)
+      m_next.active = false; // the band after the kept ones has printed
     if (m_pending.set && m_pendingBand == &b) {
       m_pageRecords.last() << m_pending;
       m_pending = PageRecord{};
@@ -722,10 +781,11 @@ private:
       if (m_columnHeader && !printBand(*m_columnHeader, false))
         return false;
       for (int g = 0; g < m_openGroups; ++g)
-        if (m_groups[g].header->src->repeatOnNewPage && !printBand(*m_groups[g].header, false, true))
+        if (m_groups[g].header->src->repeatOnNewPage && !m_moving.contains(m_groups[g].header) &&
+            !printBand(*m_groups[g].header, false, true))
           return false;
       if (m_activeDetail && m_activeDetail->header && m_activeDetail->header->src->repeatOnNewPage &&
-          !printBand(*m_activeDetail->header, false, true))
+          !m_moving.contains(m_activeDetail->header) && !printBand(*m_activeDetail->header, false, true))
         return false;
     }
     return true;
@@ -768,6 +828,157 @@ private:
     const int page = m_st.page;
     m_st = saved;
     m_st.page = page;
+    return true;
+  }
+
+  // --- keeping bands together ----------------------------------------------------
+  // A run of bands that should print on one page: where it starts on its
+  // page, so that a page break inside it can take it along to the new page.
+  struct Keep {
+    bool active = false;
+    int page = 0, item = 0, records = 0, deferred = 0;
+    double y = 0;
+    bool bodyAbove = false; // body printed above the run on its page
+    bool fits = true;       // the run fits on a page of its own
+    QSet<const CBand *> bands;
+  };
+
+  // Height of master row `m` with its detail bands, as they would print.
+  bool measureBlock(int m, double *height) {
+    const State saved = m_st;
+    double h = 0;
+    auto add = [&](const CBand &b) {
+      m_st.band = b.src->type;
+      bool show = true;
+      if (b.visible && !truthOf(b.visible, b.where, &show))
+        return false;
+      Rendered r;
+      if (show && !renderBand(b, &r))
+        return false;
+      h += show ? r.height : 0;
+      return true;
+    };
+    bool ok = true;
+    bindMaster(m);
+    ok = add(*m_master);
+    for (const Detail &d : m_details) {
+      if (!ok)
+        break;
+      QString err;
+      RowSetPtr rows = detailRows(d, m, &err);
+      if (!rows) {
+        ok = fail(d.data->where, err);
+        break;
+      }
+      if (rows->rows.isEmpty())
+        continue;
+      const QString key = rows->name.toLower();
+      m_st.bind.insert(key, Binding{rows, 0});
+      m_st.line = 0;
+      m_st.detail = d.index;
+      ok = !d.header || add(*d.header);
+      for (int i = 0; ok && i < rows->rows.size(); ++i) {
+        m_st.bind.insert(key, Binding{rows, i});
+        m_st.line = i + 1;
+        ok = add(*d.data);
+      }
+      ok = ok && (!d.footer || add(*d.footer));
+    }
+    m_st = saved;
+    *height = h;
+    return ok;
+  }
+
+  // The room for body bands on the next page, below its headers.
+  bool roomOfNextPage(double *room) {
+    const State saved = m_st;
+    m_st.page += 1;
+    double top = contentTop();
+    bool ok = true;
+    auto add = [&](const CBand *b) {
+      if (!b || !ok)
+        return;
+      m_st.band = b->src->type;
+      bool show = true;
+      Rendered r;
+      ok = (!b->visible || truthOf(b->visible, b->where, &show)) && (!show || renderBand(*b, &r));
+      top += ok && show ? r.height : 0;
+    };
+    add(m_pageHeader);
+    add(m_columnHeader);
+    for (int g = 0; g < m_openGroups; ++g)
+      if (m_groups[g].header->src->repeatOnNewPage)
+        add(m_groups[g].header);
+    m_st = saved;
+    *room = limit() - top;
+    return ok;
+  }
+
+  void openKeep(Keep *k) {
+    k->active = true;
+    k->page = m_doc->pageCount() - 1;
+    k->item = int(m_doc->pages.last().items.size());
+    k->records = int(m_pageRecords.last().size());
+    k->deferred = int(m_deferred.size());
+    k->y = m_y;
+    k->bodyAbove = m_bodyOnPage;
+    k->fits = true;
+    k->bands.clear();
+  }
+
+  bool movable(const Keep &k) const {
+    return k.active && k.fits && k.bodyAbove && k.page == m_doc->pageCount() - 1;
+  }
+
+  // Takes the run of `k` off the current page, starts a new page and puts
+  // the run back at its top, with the rows it counts for page totals.
+  bool moveToNewPage(Keep &k) {
+    TqyReportPage &from = m_doc->pages[k.page];
+    const QList<TqyReportItem> items = from.items.mid(k.item);
+    from.items.resize(k.item);
+    QList<PageRecord> &fromRecords = m_pageRecords[k.page];
+    const QList<PageRecord> records = fromRecords.mid(k.records);
+    fromRecords.resize(k.records);
+    const QList<Deferred> deferred = m_deferred.mid(k.deferred);
+    m_deferred.resize(k.deferred);
+    const double runHeight = m_y - k.y;
+    m_y = k.y; // what closes the page (column footer) goes where the run was
+    m_moving = k.bands;
+    const bool ok = newPage();
+    m_moving.clear();
+    if (!ok)
+      return false;
+    const double dy = m_y - k.y;
+    TqyReportPage &to = m_doc->pages.last();
+    const int base = int(to.items.size());
+    for (TqyReportItem it : items) {
+      it.rect.translate(0, dy);
+      to.items << it;
+    }
+    for (Deferred d : deferred) {
+      d.page = m_doc->pageCount() - 1;
+      d.item = base + (d.item - k.item);
+      d.state.page = m_st.page;
+      m_deferred << d;
+    }
+    const int recordBase = int(m_pageRecords.last().size());
+    m_pageRecords.last() << records;
+    // A chain inside the moved run moves with it.
+    for (Keep *o : {&m_block, &m_next})
+      if (o != &k && o->active && o->page == k.page && o->item >= k.item) {
+        o->page = m_doc->pageCount() - 1;
+        o->item = base + (o->item - k.item);
+        o->records = recordBase + (o->records - k.records);
+        o->y += dy;
+        o->bodyAbove = o->item > base;
+      }
+    k.page = m_doc->pageCount() - 1;
+    k.item = base;
+    k.records = recordBase;
+    k.y = m_y;
+    k.bodyAbove = false; // at the top now: it flows on from here
+    m_y += runHeight;
+    m_bodyOnPage = true;
     return true;
   }
 
@@ -875,6 +1086,14 @@ private:
       m_st.line = m - (m_openGroups > 0 ? m_groupStart[m_openGroups - 1] : 0) + 1;
       if (m_master->src->startNewPage && m > 0 && m_bodyOnPage && !newPage())
         return false;
+      if (m_master->src->keepTogether) {
+        // A row longer than a page flows on from where it starts.
+        double need = 0, room = 0;
+        if (!measureBlock(m, &need) || !roomOfNextPage(&room))
+          return false;
+        openKeep(&m_block);
+        m_block.fits = need <= room + 1e-6;
+      }
       record(m_master, m_masterRows, m, m);
       if (!printBand(*m_master))
         return false;
@@ -903,8 +1122,11 @@ private:
         m_activeDetail = nullptr;
         if (d.footer && !printBand(*d.footer))
           return false;
+        const int page = m_st.page; // the lines may have gone on to further pages
         m_st = saved;
+        m_st.page = page;
       }
+      m_block.active = false;
     }
     if (n > 0 && !closeGroups(0, n - 1, n))
       return false;
@@ -917,8 +1139,9 @@ private:
     m_st.inGroup = false;
     if (n > 0)
       bindMaster(n - 1);
-    if (m_summary && !printBand(*m_summary))
-      return false;
+    for (const CBand *b : m_summaries)
+      if (!printBand(*b))
+        return false;
     return finishPage();
   }
 
@@ -992,9 +1215,10 @@ private:
 
   QList<CBand> m_bands;
   CBand *m_title = nullptr, *m_pageHeader = nullptr, *m_columnHeader = nullptr, *m_columnFooter = nullptr,
-        *m_summary = nullptr, *m_pageFooter = nullptr, *m_master = nullptr, *m_pendingDetailHeader = nullptr;
+        *m_pageFooter = nullptr, *m_master = nullptr, *m_pendingDetailHeader = nullptr;
   QList<Group> m_groups;
   QList<Detail> m_details;
+  QList<const CBand *> m_summaries; // printed one after another, each where it fits
 
   QHash<QString, TqyDataSet *> m_lookups;
   RowSetPtr m_masterRows;
@@ -1013,6 +1237,9 @@ private:
   PageRecord m_pending{};
   const CBand *m_pendingBand = nullptr;
   QList<Deferred> m_deferred;
+  Keep m_block; // a master row with its details (keepTogether)
+  Keep m_next;  // bands kept with the band after them (keepWithNext)
+  QSet<const CBand *> m_moving; // headers that move with a run: not repeated on its new page
   int m_totalPages = 0;
   int m_pageGuard = 0;
 };

@@ -496,6 +496,16 @@ bool isDateType(const QVariant &v) { return v.typeId() == QMetaType::QDate || v.
 
 bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
 
+// Null, empty text, or a picture field without a picture (a picture has no
+// text, so IsNull(企业资料.CoHTZ) tells whether the seal is there).
+bool isEmptyValue(const QVariant &v) {
+  if (isNull(v))
+    return true;
+  if (v.typeId() == QMetaType::QByteArray)
+    return v.toByteArray().isEmpty();
+  return qyReportText(v).isEmpty();
+}
+
 bool truth(const QVariant &v) {
   if (isNull(v))
     return false;
@@ -1037,11 +1047,11 @@ private:
     } else if (name == QLatin1String("isnull") || name == QLatin1String("isempty")) {
       if (!argCount(n, 1, 1, m_error))
         return false;
-      *out = isNull(a[0]) || text(0).isEmpty();
+      *out = isEmptyValue(a[0]);
     } else if (name == QLatin1String("ifnull") || name == QLatin1String("nvl")) {
       if (!argCount(n, 2, 2, m_error))
         return false;
-      *out = isNull(a[0]) || text(0).isEmpty() ? a[1] : a[0];
+      *out = isEmptyValue(a[0]) ? a[1] : a[0];
     } else if (name == QLatin1String("date") || name == QLatin1String("time") || name == QLatin1String("now")) {
       if (!argCount(n, 0, 0, m_error))
         return false;

@@ -46,7 +46,8 @@ bool isUnique(TqyBandType t) {
   case TqyBandType::GroupFooter:
   case TqyBandType::DetailHeader:
   case TqyBandType::DetailData:
-  case TqyBandType::DetailFooter: return false;
+  case TqyBandType::DetailFooter:
+  case TqyBandType::Summary: return false; // summaries print one after another
   default: return true;
   }
 }
@@ -402,6 +403,8 @@ bool TqyReportTemplate::fromXml(const QByteArray &data, TqyReportTemplate *out, 
           a.fail(QStringLiteral("range 应为 all 或 current：%1").arg(b.range));
         b.startNewPage = a.boolean("startNewPage", false);
         b.repeatOnNewPage = a.boolean("repeat", true);
+        b.keepTogether = a.boolean("keepTogether", false);
+        b.keepWithNext = a.boolean("keepWithNext", false);
         b.condition = a.text("condition");
         b.masterKey = a.text("masterKey");
         b.key = a.text("key");
@@ -497,6 +500,10 @@ QByteArray TqyReportTemplate::toXml() const {
       w.writeAttribute(QStringLiteral("startNewPage"), boolText(true));
     if (!b.repeatOnNewPage)
       w.writeAttribute(QStringLiteral("repeat"), boolText(false));
+    if (b.keepTogether)
+      w.writeAttribute(QStringLiteral("keepTogether"), boolText(true));
+    if (b.keepWithNext)
+      w.writeAttribute(QStringLiteral("keepWithNext"), boolText(true));
     if (!b.condition.isEmpty())
       w.writeAttribute(QStringLiteral("condition"), b.condition);
     if (!b.masterKey.isEmpty())

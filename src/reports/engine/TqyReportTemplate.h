@@ -84,6 +84,12 @@ struct TqyReportBand {
   QString range = QStringLiteral("all"); // master data: all rows, or only the window's "current" row
   bool startNewPage = false; // master data, group header: each row or group starts a page
   bool repeatOnNewPage = true; // column, detail and group headers repeat on every page they continue on
+  // Master data: the row and its detail rows go to the next page together
+  // when they do not fit where they start but fit on a page of their own.
+  bool keepTogether = false;
+  // Body bands: the band does not stay alone at the bottom of a page; it
+  // moves to the next page with the band printed after it.
+  bool keepWithNext = false;
   QString condition;  // group header: the expression whose change starts a group
   QString masterKey;  // detail data: the master's field ...
   QString key;        // ... equal to this field of the detail
