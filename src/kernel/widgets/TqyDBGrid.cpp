@@ -1343,11 +1343,18 @@ TqyDropDownPicker *TqyDBGrid::openDropDown(int col) {
       if (m_dropDown)
         m_dropDown->hide();
     });
+    connect(picker, &TqyDropDownPicker::chosenFields, this, [this, field = c->FieldName](const QVariantMap &values) {
+      assignBackFields(columnOfField(field), values);
+      if (m_dropDown)
+        m_dropDown->hide();
+    });
     connect(picker, &TqyDropDownPicker::cancelled, this, [this] {
       if (m_dropDown)
         m_dropDown->hide();
     });
   }
+  if (!picker->canOpen(this))
+    return nullptr;
   if (!m_dropDown) {
     m_dropDown = new QFrame(this, Qt::Popup);
     m_dropDown->setFrameShape(QFrame::StyledPanel);
@@ -1381,6 +1388,42 @@ void TqyDBGrid::assignBack(int col, const QVariantList &values) {
     fields << c->FieldName;
   for (int i = 0; i < fields.size() && i < values.size(); ++i)
     m_ds->setValue(fields[i], values[i]);
+}
+
+QFrame *TqyDropDownPicker::popupUnder(QWidget *anchor, const QSize &size) {
+  if (!m_ownPanel) {
+    m_ownPanel = new QFrame(nullptr, Qt::Popup);
+    m_ownPanel->setFrameShape(QFrame::StyledPanel);
+    auto *lay = new QVBoxLayout(m_ownPanel);
+    lay->setContentsMargins(0, 0, 0, 0);
+    setParent(m_ownPanel);
+    lay->addWidget(this);
+    connect(this, &QObject::destroyed, m_ownPanel.data(), &QObject::deleteLater);
+  }
+  m_ownPanel->resize(qMax(size.width(), anchor ? anchor->width() : 0), size.height());
+  if (anchor)
+    m_ownPanel->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  show();
+  m_ownPanel->show();
+  return m_ownPanel;
+}
+
+void TqyDBGrid::assignBackFields(int col, const QVariantMap &values) {
+  const TDicGridColumn *c = column(col);
+  if (!c || !m_ds || m_ds->recNo() < 0)
+    return;
+  QStringList fields = TDicGridColumn::splitFields(c->DDAssignBackFieldNames);
+  if (fields.isEmpty())
+    fields = values.keys();
+  for (const QString &f : fields) {
+    if (!m_ds->hasField(f))
+      continue;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+      if (it.key().compare(f, Qt::CaseInsensitive) == 0) {
+        m_ds->setValue(f, it.value());
+        break;
+      }
+  }
 }
 
 // --- export ------------------------------------------------------------------------------
