@@ -923,6 +923,19 @@ bool isGoodsColumn(const TDicGridColumn *c) {
 } // namespace
 
 void TfrmQuote::buildGoodsPickers() {
+  // The type shown beside a project item follows its goods (chosen in the
+  // line drop-down, which fills the goods fields only, or typed).
+  connect(items(), &TqyDataSet::fieldChanged, this, [this](int col) {
+    TqyDataSet *ds = items();
+    if (col < 0 || col != ds->fieldIndex(QStringLiteral("BillGoodsCode")) || !ds->hasField(QStringLiteral("TypeName")))
+      return;
+    qyRunAction([&] {
+      ds->setValue(QStringLiteral("TypeName"),
+                   qyScalar(QStringLiteral("select b.TypeName from TGoods join DicType b on b.TypeGroup=? and "
+                                           "b.TypeCode=TGoods.GoodsType where TGoods.GoodsCode=?"),
+                            {QStringLiteral("商品"), ds->value(col)}));
+    });
+  });
   for (const bool components : {false, true}) {
     TqyDBGrid *g = components ? partGrid() : itemGrid();
     if (!g)

@@ -418,6 +418,7 @@ private Q_SLOTS:
     } else {
       QCOMPARE(l->text("GoodsSpec"), QString()); // G1 has none and the layout does not fill it
     }
+    QCOMPARE(l->text("TypeName"), QStringLiteral("金属材料")); // shown beside it, never stored
     QCOMPARE(l->text("QuosGoodsName"), QStringLiteral("别名"));
     QCOMPARE(l->value("QuosDiscount").toDouble(), 0.9);
     QCOMPARE(l->value("QuosInPrice").toDouble(), 61.0);

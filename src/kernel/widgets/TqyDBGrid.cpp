@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -1374,7 +1375,15 @@ TqyDropDownPicker *TqyDBGrid::openDropDown(int col) {
   picker->setPassValues(pass, m_ds->value(c->FieldName).toString());
   const QRect cell = visualRect(m_model->index(m_ds->recNo(), col));
   m_dropDown->resize(picker->sizeHint().expandedTo(QSize(qMax(cell.width(), 360), 240)));
-  m_dropDown->move(viewport()->mapToGlobal(cell.bottomLeft()));
+  // Below the cell, or above it where the screen ends first.
+  QPoint at = viewport()->mapToGlobal(cell.bottomLeft());
+  if (const QScreen *screen = this->screen()) {
+    const QRect avail = screen->availableGeometry();
+    if (at.y() + m_dropDown->height() > avail.bottom())
+      at.setY(qMax(avail.top(), viewport()->mapToGlobal(cell.topLeft()).y() - m_dropDown->height()));
+    at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - m_dropDown->width())));
+  }
+  m_dropDown->move(at);
   m_dropDown->show();
   return picker;
 }
