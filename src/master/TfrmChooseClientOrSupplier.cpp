@@ -131,8 +131,8 @@ bool TfrmChooseClientOrSupplier::grdClientDblClick() {
   QVariantList values;
   for (const QString &n : resultNames())
     values << r.value(n);
-  if (m_panel)
-    m_panel->hide();
+  if (QFrame *p = panel())
+    p->hide();
   auto done = std::move(m_done);
   m_done = nullptr;
   Q_EMIT chosen(values);
@@ -143,28 +143,15 @@ bool TfrmChooseClientOrSupplier::grdClientDblClick() {
 }
 
 void TfrmChooseClientOrSupplier::popup(QWidget *anchor, std::function<void(const QVariantMap &)> done) {
-  if (!m_panel) {
-    m_panel = new QFrame(nullptr, Qt::Popup);
-    m_panel->setFrameShape(QFrame::StyledPanel);
-    auto *lay = new QVBoxLayout(m_panel);
-    lay->setContentsMargins(0, 0, 0, 0);
-    setParent(m_panel);
-    lay->addWidget(this);
-    connect(this, &QObject::destroyed, m_panel, &QObject::deleteLater);
-  }
   m_done = std::move(done);
   FormShow();
-  m_panel->resize(qMax(520, anchor ? anchor->width() : 0), 300);
-  if (anchor)
-    m_panel->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
-  show();
-  m_panel->show();
+  popupUnder(anchor, QSize(520, 300));
   edtSearch->setFocus();
 }
 
 void TfrmChooseClientOrSupplier::mniMergeKeyClick() {
-  if (m_panel)
-    m_panel->hide();
+  if (QFrame *p = panel())
+    p->hide();
   if (TfrmMergeClientOrSupplier *m = TfrmMergeClientOrSupplier::open())
     m->searchFor(edtSearch->text());
 }
@@ -172,8 +159,8 @@ void TfrmChooseClientOrSupplier::mniMergeKeyClick() {
 void TfrmChooseClientOrSupplier::mniMergeCurrentClick() {
   const QString name = cdsClient->isActive() && !cdsClient->isEmpty() ? cdsClient->text(QStringLiteral("ClientName"))
                                                                       : QString();
-  if (m_panel)
-    m_panel->hide();
+  if (QFrame *p = panel())
+    p->hide();
   if (TfrmMergeClientOrSupplier *m = TfrmMergeClientOrSupplier::open())
     m->searchFor(name);
 }

@@ -50,7 +50,7 @@ public:
   // Drops the chooser down under `anchor`; `done` receives the values when a
   // row is accepted. The rows are read again each time.
   void popup(QWidget *anchor, std::function<void(const QVariantMap &)> done);
-  QFrame *panel() const { return m_panel; }
+  QFrame *panel() const { return ownPanel(); }
   // The values of the current row by the names above.
   QVariantMap result() const;
 
@@ -72,7 +72,6 @@ Q_SIGNALS:
   void accepted(const QVariantMap &values);
 
 private:
-  QFrame *m_panel = nullptr;
   std::function<void(const QVariantMap &)> m_done;
 };
 

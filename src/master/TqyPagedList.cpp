@@ -229,3 +229,17 @@ void TqyPagedList::Find(const QString &text) {
   sql += QStringLiteral(" order by %1.%2").arg(m_src.table, m_src.key);
   load(sql, params);
 }
+
+QString qyGoodsSelect(QVariantList *params) {
+  const TqyPagedSource src = TqyPagedList::goods();
+  TqyPagedList list(nullptr, src);
+  *params << src.typeGroup;
+  return QStringLiteral("select %1 from %2").arg(list.selectList(), list.joinSql());
+}
+
+QString qyContainsLiteral(const QString &field, const QString &text, QVariantList *params) {
+  Q_ASSERT(qyIsIdentifier(field.section(QLatin1Char('.'), -1)));
+  TqyQuery probe;
+  *params << QLatin1Char('%') + qyLikeLiteral(text) + QLatin1Char('%');
+  return field + QLatin1Char(' ') + probe.dialect().likeOp() + QStringLiteral(" ? escape '\\'");
+}

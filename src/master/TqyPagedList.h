@@ -103,3 +103,13 @@ private:
   bool m_counted = false;
   QString m_type;
 };
+
+// The goods with the names of their types, for the goods pickers: "select
+// <the columns of a list row> from TGoods left join (types of 商品) as b on
+// TGoods.GoodsType=b.TypeCode"; *params receives the group's value, so
+// conditions and their values follow.
+QString qyGoodsSelect(QVariantList *params);
+
+// A condition that `field` contains `text` literally ("%" and "_" are
+// plain characters), without case; *params receives its value.
+QString qyContainsLiteral(const QString &field, const QString &text, QVariantList *params);

@@ -6,10 +6,10 @@
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
-#include "TqyImporter.h"
 #include "TqyQuery.h"
 #include "TqyTV.h"
 #include "TqyTips.h"
+#include "TqyPageBar.h"
 #include "qyAuthority.h"
 #include "qyGrid.h"
 #include "qyToolButtons.h"
@@ -26,39 +26,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtMath>
 
-namespace {
-QToolButton *pageButton(QHBoxLayout *bar, const QString &name, const QString &tip, QStyle::StandardPixmap pic) {
-  auto *b = new QToolButton;
-  b->setObjectName(name);
-  b->setToolTip(tip);
-  b->setIcon(QApplication::style()->standardIcon(pic));
-  b->setAutoRaise(true);
-  bar->addWidget(b);
-  return b;
-}
-
-QLineEdit *numberBox(int width) {
-  auto *e = new QLineEdit;
-  e->setFixedWidth(width);
-  e->setAlignment(Qt::AlignRight);
-  return e;
-}
-
-// A whole number typed into a box: grouping is accepted and a fraction is
-// rounded up; false for anything that is not a number.
-bool wholeUp(const QString &text, int *n) {
-  QVariant v;
-  if (text.trimmed().isEmpty() || !TqyImporter::convert(text, TqyFieldType::Real, &v))
-    return false;
-  const double d = qCeil(v.toDouble());
-  if (d > 1e9 || d < -1e9)
-    return false;
-  *n = int(d);
-  return true;
-}
-} // namespace
 
 TqyPagedListWindow::TqyPagedListWindow(const TqyPagedSource &source, QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
@@ -130,34 +98,18 @@ TqyPagedListWindow::TqyPagedListWindow(const TqyPagedSource &source, QWidget *pa
   main->addWidget(split, 1);
 
   // Status bar: count, tips, page controls, the two boxes.
-  auto *status = new QFrame;
-  status->setObjectName(QStringLiteral("pnlStatus"));
-  status->setStyleSheet(QStringLiteral("#pnlStatus { border-top: 1px solid #C9D7E8; }"));
-  auto *sb = new QHBoxLayout(status);
-  sb->setContentsMargins(6, 2, 6, 2);
-  lblCount = new QLabel(TqyPagedList::initialCountText());
-  lblCount->setMinimumWidth(160);
-  sb->addWidget(lblCount);
-  lblTips = new QLabel;
-  lblTips->setStyleSheet(QStringLiteral("color: #1F4E79;"));
-  lblTips->setMinimumWidth(80);
-  sb->addWidget(lblTips, 1);
-  imgFirst = pageButton(sb, QStringLiteral("imgFirst"), QStringLiteral("首页"), QStyle::SP_MediaSkipBackward);
-  imgPrior = pageButton(sb, QStringLiteral("imgPrior"), QStringLiteral("上一页"), QStyle::SP_ArrowLeft);
-  imgNext = pageButton(sb, QStringLiteral("imgNext"), QStringLiteral("下一页"), QStyle::SP_ArrowRight);
-  imgLast = pageButton(sb, QStringLiteral("imgLast"), QStringLiteral("末页"), QStyle::SP_MediaSkipForward);
-  sb->addSpacing(8);
-  sb->addWidget(new QLabel(QStringLiteral("当前页：")));
-  edtPage = numberBox(56);
-  sb->addWidget(edtPage);
-  imgGo = pageButton(sb, QStringLiteral("imgGo"), QStringLiteral("转到指定页"), QStyle::SP_DialogOkButton);
-  sb->addSpacing(8);
-  sb->addWidget(new QLabel(QStringLiteral("每页：")));
-  edtPageSize = numberBox(56);
-  sb->addWidget(edtPageSize);
-  imgSavePacket = pageButton(sb, QStringLiteral("imgSavePacket"), QStringLiteral("保存“每页记录数量”参数"),
-                             QStyle::SP_DialogSaveButton);
-  main->addWidget(status);
+  pageBar = new TqyPageBar(pages);
+  lblCount = pageBar->lblCount;
+  lblTips = pageBar->lblInfo;
+  edtPage = pageBar->edtPage;
+  edtPageSize = pageBar->edtPageSize;
+  imgFirst = pageBar->imgFirst;
+  imgPrior = pageBar->imgPrior;
+  imgNext = pageBar->imgNext;
+  imgLast = pageBar->imgLast;
+  imgGo = pageBar->imgGo;
+  imgSavePacket = pageBar->imgSavePacket;
+  main->addWidget(pageBar);
 
   connect(btnView, &QToolButton::clicked, this, &TqyPagedListWindow::btnViewClick);
   connect(btnNew, &QToolButton::clicked, this, &TqyPagedListWindow::btnNewClick);
@@ -172,10 +124,7 @@ TqyPagedListWindow::TqyPagedListWindow(const TqyPagedSource &source, QWidget *pa
   connect(btnExport, &QToolButton::clicked, this, &TqyPagedListWindow::btnExportClick);
   connect(btnRefresh, &QToolButton::clicked, this, &TqyPagedListWindow::btnRefreshClick);
   connect(btnClose, &QToolButton::clicked, this, &TqyPagedListWindow::btnCloseClick);
-  for (QToolButton *b : {imgFirst, imgPrior, imgNext, imgLast, imgGo})
-    connect(b, &QToolButton::clicked, this, [this, b] { TurnPage(b->objectName()); });
-  connect(edtPage, &QLineEdit::returnPressed, this, [this] { TurnPage(QStringLiteral("imgGo")); });
-  connect(imgSavePacket, &QToolButton::clicked, this, &TqyPagedListWindow::imgSavePacketClick);
+  connect(pageBar, &TqyPageBar::pageRequested, this, &TqyPagedListWindow::TurnPage);
   connect(grid, &QAbstractItemView::doubleClicked, this, &TqyPagedListWindow::btnViewClick);
   connect(tvType, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) { tvTypeClick(i); });
   connect(tips, &TqyTips::tipChanged, lblTips, &QLabel::setText);
@@ -228,7 +177,7 @@ void TqyPagedListWindow::createContents() {
     pages->setPageSize(GetPacketRec(src.gridID));
     pages->CalcTotalRec();
   });
-  showPaging();
+  pageBar->showPaging();
   // Printing needs its permission; the button stays off without it.
   bool canPrint = false;
   qyRunAction([&] { canPrint = m_codes.print.isEmpty() || !qyCheckAuthority(m_codes.print, false); });
@@ -252,44 +201,9 @@ void TqyPagedListWindow::closeEvent(QCloseEvent *e) {
   QWidget::closeEvent(e);
 }
 
-void TqyPagedListWindow::showPaging() {
-  edtPage->setText(QString::number(pages->page()));
-  edtPageSize->setText(QString::number(pages->pageSize()));
-  lblCount->setText(pages->countText());
-}
+void TqyPagedListWindow::FirstPage() { pageBar->FirstPage(tv->GetTypeCode(tvType)); }
 
-bool TqyPagedListWindow::readBoxes() {
-  int p = 0, c = 0;
-  if (!wholeUp(edtPageSize->text(), &p)) {
-    qyInfo(QStringLiteral("“每页：”中请输入每页记录数（数字）。"));
-    edtPageSize->setFocus();
-    return false;
-  }
-  if (!wholeUp(edtPage->text(), &c)) {
-    qyInfo(QStringLiteral("“当前页：”中请输入页码（数字）。"));
-    edtPage->setFocus();
-    return false;
-  }
-  pages->setPageSize(p);
-  pages->setPage(c);
-  return true;
-}
-
-void TqyPagedListWindow::FirstPage() {
-  if (!readBoxes())
-    return;
-  pages->setTypeCode(tv->GetTypeCode(tvType));
-  qyRunAction([&] { pages->FirstPage(); });
-  showPaging();
-}
-
-void TqyPagedListWindow::TurnPage(const QString &control) {
-  if (!readBoxes())
-    return;
-  pages->setTypeCode(tv->GetTypeCode(tvType));
-  qyRunAction([&] { pages->TurnPage(control); });
-  showPaging();
-}
+void TqyPagedListWindow::TurnPage(const QString &control) { pageBar->TurnPage(control, tv->GetTypeCode(tvType)); }
 
 void TqyPagedListWindow::tvTypeClick(QTreeWidgetItem *item) {
   if (item && tvType->currentItem() != item)
@@ -339,15 +253,7 @@ void TqyPagedListWindow::btnRefreshClick() { FirstPage(); }
 
 void TqyPagedListWindow::btnCloseClick() { close(); }
 
-void TqyPagedListWindow::imgSavePacketClick() {
-  if (!readBoxes())
-    return;
-  showPaging();
-  if (SetPacketRec(pages->source().gridID, pages->pageSize()))
-    qyInfo(QStringLiteral("成功保存“每页记录数量”参数。"));
-  else
-    qyError(QStringLiteral("保存“每页记录数量”参数失败。"));
-}
+void TqyPagedListWindow::imgSavePacketClick() { pageBar->SavePacket(); }
 
 void TqyPagedListWindow::showRowCount() {
   lblCount->setText(QStringLiteral("记录总数：") + QString::number(cds->recordCount()) + QStringLiteral(" 条"));

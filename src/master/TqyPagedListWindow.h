@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 class TMPonChick;
 class TqyDBGrid;
 class TqyDataSet;
+class TqyPageBar;
 class TqyTV;
 class TqyTips;
 
@@ -57,6 +58,7 @@ public:
       *btnExport, *btnRefresh, *btnClose;
   // The page pictures, named after their control: imgFirst, imgPrior, imgNext, imgLast, imgGo.
   QToolButton *imgFirst, *imgPrior, *imgNext, *imgLast, *imgGo, *imgSavePacket;
+  TqyPageBar *pageBar; // the status line holding the count, the tips, the pictures and the boxes
   QList<QToolButton *> sideLinks;
   TqyTips *tips;
   TMPonChick *mpPrint = nullptr; // the print menu of "打印"
@@ -104,10 +106,6 @@ protected:
   void closeEvent(QCloseEvent *e) override;
 
 private:
-  // Reads the two number boxes into the paging; false (with a message) when
-  // one does not hold a number.
-  bool readBoxes();
-  void showPaging();
   bool granted(const QString &code);
 
   TqyListCodes m_codes;

@@ -2,6 +2,8 @@
 
 #include "TMPonChick.h"
 #include "TfrmChooseClientOrSupplier.h"
+#include "TfrmChooseGoodsByFrom.h"
+#include "TfrmChooseGoodsForBill.h"
 #include "TfrmDM.h"
 #include "TfrmType.h"
 #include "TqyBinder.h"
@@ -183,6 +185,7 @@ TfrmQuote::TfrmQuote(TqyQuoKind kind, QWidget *parent) : TfrmModule(moduleDef(ki
   if (m_kind == TqyQuoKind::Pact)
     buildContractPages();
   buildLines();
+  buildGoodsPickers();
   // Warnings about formulas that a save needs.
   qyRunAction([&] {
     const bool quote = m_kind == TqyQuoKind::Quote;
@@ -701,18 +704,6 @@ QWidget *TfrmQuote::buildPartPane() {
     m_partPrint->qyPMCreate(m_partPrintMenu, this);
     m_partPrintAllowed = !qyCheckAuthority(c.partPrint, false);
   });
-  // Keys of the component grid while the pane is edited.
-  auto *ins = new QShortcut(QKeySequence(Qt::Key_Insert), partGrid(), nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(ins, &QShortcut::activated, this, [this] {
-    if (m_partEditing)
-      document()->appendLine(qyQuoPartsName(m_kind));
-  });
-  auto *del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), partGrid(), nullptr, nullptr,
-                            Qt::WidgetWithChildrenShortcut);
-  connect(del, &QShortcut::activated, this, [this] {
-    if (m_partEditing)
-      btnPartDeleteClick();
-  });
   return w;
 }
 
@@ -921,11 +912,109 @@ QString TfrmQuote::goodsTarget() const {
 
 bool TfrmQuote::addGoodsLine(const QVariantMap &goods) {
   const QString target = goodsTarget();
-  if (target.isEmpty() || !document()->appendLine(target))
+  if (target.isEmpty())
     return false;
   TqyDataSet *ds = document()->detail(target);
+  // A new line that names nothing yet (the one 增项 or Insert just made, from
+  // whose goods cell the picker was opened) takes the goods; other goods
+  // come as new lines.
+  const bool blank = ds->recNo() >= 0 && !stored(ds->value(QStringLiteral("QuosItemID"))) &&
+                     ds->text(QStringLiteral("BillGoodsCode")).isEmpty() &&
+                     ds->text(QStringLiteral("QuosGoodsName")).isEmpty();
+  if (!blank && !document()->appendLine(target))
+    return false;
   qyFillLineFromGoods(ds, goods, m_kind, target == qyQuoItemsName(m_kind), cds()->value(QStringLiteral("QuoDiscount")).toDouble());
   return ds->post();
+}
+
+namespace {
+// A goods cell: the goods code or name, or a column whose button picks goods.
+bool isGoodsColumn(const TDicGridColumn *c) {
+  if (!c)
+    return false;
+  if (c->ButtonStyle == 18 || c->ButtonStyle == 23)
+    return true;
+  for (const char *f : {"BillGoodsCode", "GoodsCode", "GoodsName"})
+    if (c->FieldName.compare(QLatin1String(f), Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+} // namespace
+
+void TfrmQuote::buildGoodsPickers() {
+  // The type shown beside a project item follows its goods (chosen in the
+  // line drop-down, which fills the goods fields only, or typed).
+  connect(items(), &TqyDataSet::fieldChanged, this, [this](int col) {
+    TqyDataSet *ds = items();
+    if (col < 0 || col != ds->fieldIndex(QStringLiteral("BillGoodsCode")) || !ds->hasField(QStringLiteral("TypeName")))
+      return;
+    qyRunAction([&] {
+      ds->setValue(QStringLiteral("TypeName"),
+                   qyScalar(QStringLiteral("select b.TypeName from TGoods join DicType b on b.TypeGroup=? and "
+                                           "b.TypeCode=TGoods.GoodsType where TGoods.GoodsCode=?"),
+                            {QStringLiteral("商品"), ds->value(col)}));
+    });
+  });
+  for (const bool components : {false, true}) {
+    TqyDBGrid *g = components ? partGrid() : itemGrid();
+    if (!g)
+      continue;
+    // The line drop-down of the goods cells (button style 18).
+    g->setDropDownForm(QString(), [] { return new TfrmChooseGoodsForBill; });
+    // The cell button of the goods code (style 23) and F4 on a goods cell
+    // open the catalogue picker.
+    connect(g, &TqyDBGrid::editButtonClick, this, [this, g, components](const QString &field) {
+      if (isGoodsColumn(g->column(g->columnOfField(field))))
+        openGoodsPicker(components);
+    });
+    auto *f4 = new QShortcut(QKeySequence(Qt::Key_F4), g, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f4, &QShortcut::activated, this, [this, g, components] {
+      if (isGoodsColumn(g->column(g->currentIndex().column())))
+        openGoodsPicker(components);
+    });
+  }
+}
+
+QString TfrmQuote::goodsPickerMode(bool components) const {
+  return QStringLiteral("UsedFor%1TQuoItem%2")
+      .arg(m_kind == TqyQuoKind::Quote ? QStringLiteral("Quote") : QStringLiteral("Pact"),
+           components ? QStringLiteral("s") : QString());
+}
+
+bool TfrmQuote::openGoodsPicker(bool components) {
+  // The lines being edited take goods: the items with the document, the
+  // components with their pane.
+  if (goodsTarget() != (components ? qyQuoPartsName(m_kind) : qyQuoItemsName(m_kind)))
+    return false;
+  TqyDBGrid *g = components ? partGrid() : itemGrid();
+  if (g)
+    g->commitEdit();
+  TfrmChooseGoodsByFrom w(this, goodsPickerMode(components), this);
+  w.exec();
+  if (g)
+    focusLine(components ? qyQuoPartsName(m_kind) : qyQuoItemsName(m_kind));
+  return true;
+}
+
+void TfrmQuote::LineInsertKey(const QString &name) {
+  if (name == qyQuoPartsName(m_kind)) {
+    // Components are added while their pane is edited.
+    if (m_partEditing && document()->appendLine(name))
+      focusLine(name);
+    return;
+  }
+  if (!m_partEditing)
+    TfrmModule::LineInsertKey(name);
+}
+
+void TfrmQuote::LineDeleteKey(const QString &name) {
+  if (name == qyQuoPartsName(m_kind)) {
+    if (m_partEditing)
+      btnPartDeleteClick();
+    return;
+  }
+  if (!m_partEditing)
+    TfrmModule::LineDeleteKey(name);
 }
 
 // --- the component pane -----------------------------------------------------------------

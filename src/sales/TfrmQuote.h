@@ -66,6 +66,11 @@ public:
   bool addGoodsLine(const QVariantMap &goods) override;
   // Which lines take goods now (project items or components), or empty.
   QString goodsTarget() const;
+  // "选择存货" for the project items or the components (the cell button of a
+  // goods code, F4 on a goods cell); false when those lines take no goods now.
+  bool openGoodsPicker(bool components);
+  // The picker's target for the lines: "UsedForQuoteTQuoItem" …
+  QString goodsPickerMode(bool components) const;
   // A contract's pages 收付记录 and 预警 (nullptr in quotations).
   TqyDetailPane *payPane() const { return m_payPane; }
   TqyDetailPane *warningPane() const { return m_warningPane; }
@@ -79,11 +84,14 @@ protected:
   void AfterEditStarted() override;
   void StateChanged() override;
   void AfterScroll() override;
+  void LineInsertKey(const QString &name) override;
+  void LineDeleteKey(const QString &name) override;
 
 private:
   void buildHeader();
   void buildLines();
   void buildContractPages();
+  void buildGoodsPickers();
   // Locks the rest of the editor while one of its own panes is edited.
   void lockForPane(bool on);
   QWidget *buildItemDetail();

@@ -4,6 +4,7 @@
 #include "TqyDataSet.h"
 #include "TqyDetailPane.h"
 #include "TqyQuery.h"
+#include "TqySalesFixture.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyShots.h"
 #include "TqyTestDb.h"
@@ -29,20 +30,8 @@ class TestQuote : public QObject {
   static QVariant line(const QString &field, const QString &name) {
     return qyScalar(QStringLiteral("select %1 from TQuos where QuosGoodsName=?").arg(field), {name});
   }
-  static QVariantMap goods(const QString &code) {
-    TqyDataSet ds;
-    ds.openOrThrow("select * from TGoods left join (select * from DicType where DicType.TypeGroup='商品') as b "
-                   "on TGoods.GoodsType=b.TypeCode where GoodsCode=?",
-                   {code});
-    return ds.currentRecord();
-  }
-  void loginAs(const QString &code, const QString &name) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept.clear();
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 6, 8), QTime(9, 0));
-  }
+  static QVariantMap goods(const QString &code) { return qyTestGoods(code); }
+  static void loginAs(const QString &code, const QString &name) { qyTestLoginAs(code, name); }
   // Goods G1 (default price 100, unit cost 60) and G2 (50, 20); a client.
   void fixture() {
     exec("insert into TGoods (GoodsCode, GoodsName, GoodsType, GoodsQDPrice, GoodsInPrice, GoodsTax, GoodsUnits) "

@@ -785,16 +785,10 @@ void TfrmModule::buildLines() {
     v->addWidget(a.grid, 1);
     // Keys of the line grid while editing: Insert adds a line, Ctrl+Del deletes one.
     auto *ins = new QShortcut(QKeySequence(Qt::Key_Insert), a.grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(ins, &QShortcut::activated, this, [this, name] {
-      if (isEditing())
-        btnAddLineClick(name);
-    });
+    connect(ins, &QShortcut::activated, this, [this, name] { LineInsertKey(name); });
     auto *del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), a.grid, nullptr, nullptr,
                               Qt::WidgetWithChildrenShortcut);
-    connect(del, &QShortcut::activated, this, [this, name] {
-      if (isEditing())
-        btnDeleteLineClick(name);
-    });
+    connect(del, &QShortcut::activated, this, [this, name] { LineDeleteKey(name); });
     m_lineAreas << a;
   }
   m_right->setStretchFactor(0, 2);
@@ -870,16 +864,31 @@ bool TfrmModule::btnAddLineClick(const QString &name) {
   commitGridEdits();
   if (!m_doc->appendLine(name))
     return false;
-  if (TqyDBGrid *g = lineGrid(name)) {
-    g->setFocus();
-    // The first editable column of the new line.
-    for (int c = 0; c < g->columns().size(); ++c)
-      if (!g->isColumnHidden(c) && g->column(c) && !g->column(c)->isReadOnly()) {
-        g->setCurrentIndex(g->gridModel()->index(g->dataSet()->recNo(), c));
-        break;
-      }
-  }
+  focusLine(name);
   return true;
+}
+
+void TfrmModule::focusLine(const QString &name) {
+  TqyDBGrid *g = lineGrid(name);
+  if (!g || !g->dataSet() || g->dataSet()->recNo() < 0)
+    return;
+  g->setFocus();
+  // The first editable column of the current line.
+  for (int c = 0; c < g->columns().size(); ++c)
+    if (!g->isColumnHidden(c) && g->column(c) && !g->column(c)->isReadOnly()) {
+      g->setCurrentIndex(g->gridModel()->index(g->dataSet()->recNo(), c));
+      break;
+    }
+}
+
+void TfrmModule::LineInsertKey(const QString &name) {
+  if (isEditing())
+    btnAddLineClick(name);
+}
+
+void TfrmModule::LineDeleteKey(const QString &name) {
+  if (isEditing())
+    btnDeleteLineClick(name);
 }
 
 bool TfrmModule::btnDeleteLineClick(const QString &name) {

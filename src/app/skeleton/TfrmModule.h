@@ -214,6 +214,13 @@ protected:
   virtual void SaveExtra() {}
   virtual void AfterScroll() {}
   virtual void StateChanged() {}
+  // Insert and Ctrl+Del in the grid of the lines `name`: add a line or
+  // delete the current one where the window allows it (by default while
+  // the record is edited, as the line buttons do).
+  virtual void LineInsertKey(const QString &name);
+  virtual void LineDeleteKey(const QString &name);
+  // Puts the focus on the current line of `name`, in its first editable column.
+  void focusLine(const QString &name);
 
   void SetDefault();
   void SetEdit();

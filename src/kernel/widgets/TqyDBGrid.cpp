@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -1379,11 +1380,18 @@ TqyDropDownPicker *TqyDBGrid::openDropDown(int col) {
       if (m_dropDown)
         m_dropDown->hide();
     });
+    connect(picker, &TqyDropDownPicker::chosenFields, this, [this, field = c->FieldName](const QVariantMap &values) {
+      assignBackFields(columnOfField(field), values);
+      if (m_dropDown)
+        m_dropDown->hide();
+    });
     connect(picker, &TqyDropDownPicker::cancelled, this, [this] {
       if (m_dropDown)
         m_dropDown->hide();
     });
   }
+  if (!picker->canOpen(this))
+    return nullptr;
   if (!m_dropDown) {
     m_dropDown = new QFrame(this, Qt::Popup);
     m_dropDown->setFrameShape(QFrame::StyledPanel);
@@ -1403,7 +1411,15 @@ TqyDropDownPicker *TqyDBGrid::openDropDown(int col) {
   picker->setPassValues(pass, m_ds->value(c->FieldName).toString());
   const QRect cell = visualRect(m_model->index(m_ds->recNo(), col));
   m_dropDown->resize(picker->sizeHint().expandedTo(QSize(qMax(cell.width(), 360), 240)));
-  m_dropDown->move(viewport()->mapToGlobal(cell.bottomLeft()));
+  // Below the cell, or above it where the screen ends first.
+  QPoint at = viewport()->mapToGlobal(cell.bottomLeft());
+  if (const QScreen *screen = this->screen()) {
+    const QRect avail = screen->availableGeometry();
+    if (at.y() + m_dropDown->height() > avail.bottom())
+      at.setY(qMax(avail.top(), viewport()->mapToGlobal(cell.topLeft()).y() - m_dropDown->height()));
+    at.setX(qBound(avail.left(), at.x(), qMax(avail.left(), avail.right() - m_dropDown->width())));
+  }
+  m_dropDown->move(at);
   m_dropDown->show();
   return picker;
 }
@@ -1417,6 +1433,42 @@ void TqyDBGrid::assignBack(int col, const QVariantList &values) {
     fields << c->FieldName;
   for (int i = 0; i < fields.size() && i < values.size(); ++i)
     m_ds->setValue(fields[i], values[i]);
+}
+
+QFrame *TqyDropDownPicker::popupUnder(QWidget *anchor, const QSize &size) {
+  if (!m_ownPanel) {
+    m_ownPanel = new QFrame(nullptr, Qt::Popup);
+    m_ownPanel->setFrameShape(QFrame::StyledPanel);
+    auto *lay = new QVBoxLayout(m_ownPanel);
+    lay->setContentsMargins(0, 0, 0, 0);
+    setParent(m_ownPanel);
+    lay->addWidget(this);
+    connect(this, &QObject::destroyed, m_ownPanel.data(), &QObject::deleteLater);
+  }
+  m_ownPanel->resize(qMax(size.width(), anchor ? anchor->width() : 0), size.height());
+  if (anchor)
+    m_ownPanel->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  show();
+  m_ownPanel->show();
+  return m_ownPanel;
+}
+
+void TqyDBGrid::assignBackFields(int col, const QVariantMap &values) {
+  const TDicGridColumn *c = column(col);
+  if (!c || !m_ds || m_ds->recNo() < 0)
+    return;
+  QStringList fields = TDicGridColumn::splitFields(c->DDAssignBackFieldNames);
+  if (fields.isEmpty())
+    fields = values.keys();
+  for (const QString &f : fields) {
+    if (!m_ds->hasField(f))
+      continue;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+      if (it.key().compare(f, Qt::CaseInsensitive) == 0) {
+        m_ds->setValue(f, it.value());
+        break;
+      }
+  }
 }
 
 // --- export ------------------------------------------------------------------------------

@@ -38,6 +38,7 @@ class TqyGridFooter;
 class TqyGridDelegate;
 class QFrame;
 class QAbstractTableModel;
+class TqyDBGrid;
 
 // What a drop-down panel (button style 18) hosts: a picker that receives
 // the values of DDPassFieldNames and answers with the values for
@@ -51,9 +52,27 @@ public:
     Q_UNUSED(values);
     Q_UNUSED(cellText);
   }
+  // Whether the panel opens from `grid` now (a panel that fills a line of a
+  // document opens only while that grid is edited).
+  virtual bool canOpen(const TqyDBGrid *grid) const {
+    Q_UNUSED(grid);
+    return true;
+  }
+  // Drops the picker down under `anchor` in a panel of its own (made on
+  // first use), as wide as the anchor and at least `size`; a picker hosted
+  // by a grid column uses the grid's panel instead. The panel is returned.
+  QFrame *popupUnder(QWidget *anchor, const QSize &size);
+  QFrame *ownPanel() const { return m_ownPanel; }
 Q_SIGNALS:
   void chosen(const QVariantList &assignBackValues);
+  // The answer by field name: the grid assigns those of the column's
+  // assign-back fields that the answer names and leaves the others as they
+  // are (every named field the row has when the column lists none).
+  void chosenFields(const QVariantMap &values);
   void cancelled();
+
+private:
+  QPointer<QFrame> m_ownPanel;
 };
 
 class TqyDBGrid : public QTableView {
@@ -149,6 +168,8 @@ public:
   TqyDropDownPicker *openDropDown(int col);
   // Assigns a picker's answer to the assign-back fields of the current row.
   void assignBack(int col, const QVariantList &values);
+  // The same for an answer by field name (chosenFields).
+  void assignBackFields(int col, const QVariantMap &values);
 
   // --- colours -----------------------------------------------------------------
   static QColor selectedColor() { return QColor(0xC0, 0x50, 0x4D); }
