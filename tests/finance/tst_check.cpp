@@ -2,6 +2,7 @@
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "TqyFinanceFixture.h"
 #include "TqyPrintCheck.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
@@ -71,11 +72,7 @@ private Q_SLOTS:
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
     dlg = std::make_unique<TqyScriptedDialogs>();
-    frmDM->op.OperatorCode = QStringLiteral("0001");
-    frmDM->op.OperatorName = QStringLiteral("Admin");
-    frmDM->op.OperatorDept = QStringLiteral("财务部");
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
+    loginAs("0001", "Admin", "财务部");
     QVERIFY(frmDM->reloadCompany());
   }
   void cleanup() {

@@ -4,6 +4,7 @@
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDocument.h"
+#include "TqyFinanceFixture.h"
 #include "TqyPrintCheck.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
@@ -31,24 +32,6 @@ class TestPayAndRec : public QObject {
   const QString approvedMsg = QStringLiteral("单据已经被审核，不能进行编辑！");
   const QString deniedMsg = QStringLiteral("您没有该操作权限，请联系管理员！");
 
-  void loginAs(const QString &code, const QString &name, const QString &dept) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = dept;
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-  }
-  void addOperator(const QString &code, const QString &name, const QString &dept, const QStringList &grants) {
-    QVERIFY(ExecSql("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) "
-                    "values (?,?,?,?,?)",
-                    {code, name, "操作员", dept, true}));
-    for (const QString &g : grants)
-      QVERIFY(ExecSql("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)",
-                      {code, g, 2, g}));
-  }
-  static int count(const QString &table, const QString &where = QStringLiteral("1=1"), const QVariantList &p = {}) {
-    return qyScalar("select count(*) from " + table + " where " + where, p).toInt();
-  }
   static TqyDataSet *lines(TfrmPayAndRec &w) { return w.document()->detail(TfrmPayAndRec::linesName()); }
   static void fillRequired(TfrmPayAndRec &w, const QString &comp = QStringLiteral("华南机电有限公司")) {
     w.cds()->setValue("PrComp", comp);
@@ -127,7 +110,7 @@ private Q_SLOTS:
     QVERIFY(!w.btnSaveClick());
     QCOMPARE(dlg->lastText(), requiredMsg);
     QCOMPARE(w.mode(), int(TfrmModule::NewRecord));
-    QCOMPARE(count("TPayAndRec"), 0);
+    QCOMPARE(rowCount("TPayAndRec"), 0);
     QSqlDatabase other = db->openSecond("desk2");
     QVERIFY(QSqlQuery(other).exec(
         QStringLiteral("insert into TPayAndRec (PrCode, PrMaker) values ('%1', '李四')").arg(shown)));
@@ -280,7 +263,7 @@ private Q_SLOTS:
     dlg->clear();
     w.btnCloseCaseClick();
     QCOMPARE(dlg->last().icon, TqyDialogs::Critical);
-    QCOMPARE(count("TPayAndRec"), 0);
+    QCOMPARE(rowCount("TPayAndRec"), 0);
   }
 
   // 删除 removes the record with its lines (no orphan lines left behind to
@@ -294,8 +277,8 @@ private Q_SLOTS:
     const QString code = saveOne(w);
     dlg->answer(TqyDialogs::AnswerOk);
     w.btnDeleteClick();
-    QCOMPARE(count("TPayAndRec"), 0);
-    QCOMPARE(count("TPayAndRecs"), 0);
+    QCOMPARE(rowCount("TPayAndRec"), 0);
+    QCOMPARE(rowCount("TPayAndRecs"), 0);
     QCOMPARE(w.cds()->recordCount(), 0);
     Q_UNUSED(code);
   }
@@ -435,7 +418,7 @@ private Q_SLOTS:
     run(QDate(), QDate());
     s.btnDeleteRowClick();
     QCOMPARE(s.result()->recordCount(), codes.size() - 1);
-    QCOMPARE(count("TPayAndRecs", "PrCode='A1'"), 2);
+    QCOMPARE(rowCount("TPayAndRecs", "PrCode='A1'"), 2);
     // Dates out of order: said, and nothing found.
     QCOMPARE(run(QDate(2026, 3, 20), QDate(2026, 3, 1)), QStringList());
     QCOMPARE(dlg->lastText(), QStringLiteral("查询的开始日期晚于结束日期，请重新选择！"));

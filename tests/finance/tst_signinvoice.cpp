@@ -3,6 +3,7 @@
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDocument.h"
+#include "TqyFinanceFixture.h"
 #include "TqyPrintCheck.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
@@ -28,24 +29,6 @@ class TestSignInvoice : public QObject {
   std::unique_ptr<TqyScriptedDialogs> dlg;
   const QString requiredMsg = QStringLiteral("登记类型、客户名称、发票数量(不能小于1)为必填项目！");
 
-  void loginAs(const QString &code, const QString &name, const QString &dept) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = dept;
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-  }
-  void addOperator(const QString &code, const QString &name, const QString &dept, const QStringList &grants) {
-    QVERIFY(ExecSql("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) "
-                    "values (?,?,?,?,?)",
-                    {code, name, "操作员", dept, true}));
-    for (const QString &g : grants)
-      QVERIFY(ExecSql("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)",
-                      {code, g, 2, g}));
-  }
-  static int count(const QString &table, const QString &where = QStringLiteral("1=1"), const QVariantList &p = {}) {
-    return qyScalar("select count(*) from " + table + " where " + where, p).toInt();
-  }
   static TqyDataSet *lines(TfrmSignInvoice &w) { return w.document()->detail(TfrmSignInvoice::linesName()); }
   static void fillRequired(TfrmSignInvoice &w) {
     w.cds()->setValue("SiComp", "华南机电有限公司");
@@ -113,7 +96,7 @@ private Q_SLOTS:
     w.cds()->setValue("SiType", type);
     w.cds()->setValue("SiInvoiceAmount", amount);
     QCOMPARE(w.btnSaveClick(), saved);
-    QCOMPARE(count("TSignInvoice"), saved ? 1 : 0);
+    QCOMPARE(rowCount("TSignInvoice"), saved ? 1 : 0);
     QCOMPARE(dlg->lastText(), saved ? QString() : requiredMsg);
     QCOMPARE(w.isEditing(), !saved);
   }

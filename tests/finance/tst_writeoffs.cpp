@@ -2,6 +2,7 @@
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "TqyFinanceFixture.h"
 #include "TqyPrintCheck.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
@@ -25,21 +26,6 @@ class TestWriteOffs : public QObject {
   std::unique_ptr<TqyScriptedDialogs> dlg;
   const QString deniedMsg = QStringLiteral("您没有该操作权限，请联系管理员！");
 
-  void loginAs(const QString &code, const QString &name) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = QStringLiteral("商务部");
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-  }
-  void addOperator(const QString &code, const QString &name, const QStringList &grants) {
-    QVERIFY(ExecSql("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) "
-                    "values (?,?,?,?,?)",
-                    {code, name, "操作员", "商务部", true}));
-    for (const QString &g : grants)
-      QVERIFY(ExecSql("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)",
-                      {code, g, 2, g}));
-  }
   static int count(const QString &where = QStringLiteral("1=1"), const QVariantList &p = {}) {
     return qyScalar("select count(*) from TWriteOffsBill where " + where, p).toInt();
   }
@@ -60,7 +46,7 @@ private Q_SLOTS:
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
     dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin");
+    loginAs("0001", "Admin", "商务部");
     QVERIFY(frmDM->reloadCompany());
   }
   void cleanup() {
@@ -179,8 +165,8 @@ private Q_SLOTS:
     QFETCH(QString, grant);
     QFETCH(QString, action);
     QFETCH(bool, allowed);
-    addOperator("0701", "跟单丁", {grant});
-    loginAs("0701", "跟单丁");
+    addOperator("0701", "跟单丁", "商务部", {grant});
+    loginAs("0701", "跟单丁", "商务部");
     insertRecord("HX-1", "SH-1", "跟单丁", QDate(2026, 3, 1), QDate(2026, 3, 1), QDate(2026, 3, 1));
     if (action != "writeoff")
       QVERIFY(ExecSql("update TWriteOffsBill set WobWriteOffs='某人', WobWriteOffsDate=?", {QDate(2026, 3, 2)}));
