@@ -1,5 +1,7 @@
 #include "TfrmPreview.h"
 
+#include "qyPrinterOffset.h"
+
 #include "TqyDialogs.h"
 #include "TqyReport.h"
 #include "TqyReportView.h"
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
@@ -66,6 +69,19 @@ void TfrmPreview::build() {
   button(btnPrint, QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView, QStringLiteral("打印 (Ctrl+P)"));
   button(btnPdf, QStringLiteral("导出PDF"), QStyle::SP_DialogSaveButton, QStringLiteral("导出为 PDF 文件"));
   button(btnPng, QStringLiteral("导出图片"), QStyle::SP_DialogSaveButton, QStringLiteral("每页导出为一个 PNG 图片"));
+  {
+    // The offset of the default printer, for forms printed on.
+    QToolButton *offset = nullptr;
+    button(offset, QStringLiteral("打印偏移"), QStyle::SP_ArrowRight, QStringLiteral("设置默认打印机的打印偏移（毫米）"));
+    offset->setObjectName(QStringLiteral("btnPrintOffset"));
+    connect(offset, &QToolButton::clicked, this, [] {
+      const QString name = QPrinterInfo::defaultPrinterName();
+      if (name.isEmpty())
+        qyInfo(QStringLiteral("没有默认打印机。"));
+      else
+        qyAskPrinterOffset(name);
+    });
+  }
   bar->addSeparator();
   button(btnClose, QStringLiteral("关闭"), QStyle::SP_DialogCloseButton, QStringLiteral("关闭预览 (Esc)"));
   m_closeAction = bar->actions().last();
@@ -165,7 +181,9 @@ void TfrmPreview::btnPrintClick() {
   } else if (printer.printRange() == QPrinter::CurrentPage) {
     from = to = m_view->currentPage() + 1;
   }
-  // Pages print at the paper's top-left corner, on the paper the user chose.
+  // Pages print at the paper's top-left corner, on the paper the user chose,
+  // moved by the offset kept for this printer (forms printed on).
+  const QPointF offset = qyPrinterOffset(printer.printerName());
   QString error;
   QPainter p;
   if (!p.begin(&printer)) {
@@ -177,7 +195,7 @@ void TfrmPreview::btnPrintClick() {
       qyError(QStringLiteral("打印中断：打印机无法开始新的一页。"));
       return;
     }
-    doc->paintPage(&p, i, printer.resolution());
+    doc->paintPrinted(&p, i, printer.resolution(), offset);
   }
   p.end();
 }

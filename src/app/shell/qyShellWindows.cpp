@@ -14,6 +14,7 @@
 #include "qyReportWindows.h"
 #include "TfrmQuote.h"
 #include "TfrmSend.h"
+#include "qyFinanceWindows.h"
 #include "qyUsersWindows.h"
 
 void registerShellWindows() {
@@ -49,6 +50,7 @@ void registerAllWindows() {
   registerMasterWindows(); // after the grid windows: it wraps their import command
   registerOfficeWindows();
   registerSalesWindows();
+  registerFinanceWindows();
   // Each further subsystem adds its register call here, lowest library first.
   registerShellWindows();
 }

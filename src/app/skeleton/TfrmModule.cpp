@@ -16,7 +16,9 @@
 #include "qyAuthority.h"
 #include "qyDictionary.h"
 #include "qyGrid.h"
+#include "qyWidgetExtras.h"
 #include "qyPickLists.h"
+#include "qySql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -52,6 +55,7 @@ const StdButton kButtons[] = {
     {"btnCancel", "取消 &U", QStyle::SP_DialogCancelButton},
     {"btnPrint", "打印 &P", QStyle::SP_FileDialogContentsView},
     {"btnAudit", "审核 &A", QStyle::SP_DialogApplyButton},
+    {"btnCloseCase", "结案 &O", QStyle::SP_DialogYesButton},
     {"btnExport", "导出 &E", QStyle::SP_DriveFDIcon},
     {"btnRefresh", "刷新 &R", QStyle::SP_BrowserReload},
     {"btnFind", "查找 &F", QStyle::SP_FileDialogInfoView},
@@ -118,6 +122,8 @@ void TfrmModule::buildUi() {
   for (const StdButton &b : kButtons) {
     if (QLatin1String(b.name) == QLatin1String("btnFind") && m_def.searchClass.isEmpty())
       continue;
+    if (QLatin1String(b.name) == QLatin1String("btnCloseCase") && m_def.close.dateField.isEmpty())
+      continue;
     makeButton(QLatin1String(b.name), QString::fromUtf8(b.caption), b.icon);
   }
   // The first lines' actions and 定位 on the main tool bar, where the module asks for them.
@@ -166,6 +172,8 @@ void TfrmModule::buildUi() {
   on("btnCancel", [this] { btnCancelClick(); });
   on("btnPrint", [this] { btnPrintClick(); });
   on("btnAudit", [this] { btnAuditClick(); });
+  if (m_buttons.contains(QStringLiteral("btnCloseCase")))
+    on("btnCloseCase", [this] { btnCloseCaseClick(); });
   on("btnExport", [this] { btnExportClick(); });
   on("btnRefresh", [this] { btnRefreshClick(); });
   if (m_buttons.contains(QStringLiteral("btnFind")))
@@ -284,6 +292,8 @@ QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow, Tqy
     case TqyFormField::Number: {
       auto *e = new QLineEdit;
       e->setAlignment(Qt::AlignRight);
+      // Plain figures only: letters and grouping marks cannot be typed.
+      e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
       w = e;
       break;
     }
@@ -374,6 +384,13 @@ bool TfrmModule::FormShow() {
       throw TqyDbError(m_cds->lastError(), m_cds->lastErrorCode());
     m_mode = Browse;
     m_numberOnSave = false;
+    for (const TqyModuleLines &l : m_def.lines)
+      if (TqyDBGrid *g = lineGrid(l.detail.name))
+        for (const auto &[field, dictionary] : l.pickLists) {
+          const QStringList names = DictionaryNames(dictionary);
+          g->setPickList(field, names);
+          qySetPickListRows(g, field, pickListRows(int(names.size())));
+        }
     SetDefault();
     updateCounter();
     if (!m_def.tipsType.isEmpty())
@@ -403,8 +420,8 @@ bool TfrmModule::ShowList(const QString &sql, const QVariantList &params) {
 }
 
 void TfrmModule::SetDefault() {
-  for (const char *n : {"btnNew", "btnCopy", "btnEdit", "btnDelete", "btnAudit", "btnExport", "btnRefresh", "btnClose",
-                        "btnFind", "btnFirst", "btnPrior", "btnNext", "btnLast"})
+  for (const char *n : {"btnNew", "btnCopy", "btnEdit", "btnDelete", "btnAudit", "btnCloseCase", "btnExport", "btnRefresh",
+                        "btnClose", "btnFind", "btnFirst", "btnPrior", "btnNext", "btnLast"})
     if (QToolButton *b = m_buttons.value(QLatin1String(n)))
       b->setEnabled(true);
   m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(m_printAllowed);
@@ -412,8 +429,14 @@ void TfrmModule::SetDefault() {
   m_buttons.value(QStringLiteral("btnCancel"))->setEnabled(false);
   for (auto &x : m_extra)
     x.first->setEnabled(!x.second);
+  m_editState = false;
   m_binder->setReadOnly(true);
   m_grid->setEnabled(true);
+  if (m_def.listEditsCurrent) {
+    m_grid->commitEdit();
+    m_grid->setEditable(false);
+    qySetLockedRow(m_grid, -1);
+  }
   setLinesEditable(false);
   if (m_copyMenu)
     m_copyMenu->setEnabled(true);
@@ -423,10 +446,11 @@ void TfrmModule::SetDefault() {
 }
 
 void TfrmModule::SetEdit() {
-  for (const char *n : {"btnNew", "btnCopy", "btnEdit", "btnDelete", "btnPrint", "btnAudit", "btnExport",
+  for (const char *n : {"btnNew", "btnCopy", "btnEdit", "btnDelete", "btnPrint", "btnAudit", "btnCloseCase", "btnExport",
                         "btnRefresh", "btnFind", "btnFirst", "btnPrior", "btnNext", "btnLast"})
     if (QToolButton *b = m_buttons.value(QLatin1String(n)))
       b->setEnabled(false);
+  m_editState = true;
   m_buttons.value(QStringLiteral("btnSave"))->setEnabled(true);
   m_buttons.value(QStringLiteral("btnCancel"))->setEnabled(true);
   for (auto &x : m_extra)
@@ -434,8 +458,9 @@ void TfrmModule::SetEdit() {
   m_binder->setReadOnly(false);
   for (const QString &f : m_def.locked)
     m_binder->setReadOnly(f, true);
-  // The list stays put while a record is edited.
-  m_grid->setEnabled(false);
+  // The list stays put while a record is edited (or only its row is edited in place).
+  m_grid->setEnabled(m_def.listEditsCurrent);
+  lockListToCurrent();
   setLinesEditable(true);
   if (m_def.copyInEdit)
     if (QToolButton *b = m_buttons.value(QStringLiteral("btnCopy")))
@@ -473,6 +498,7 @@ void TfrmModule::btnNewClick() {
     return;
   }
   m_mode = NewRecord;
+  lockListToCurrent();
   m_numberOnSave = m_recNo != nullptr;
   m_shownCode = m_def.codeField.isEmpty() ? QString() : m_cds->text(m_def.codeField);
   m_binder->load();
@@ -506,8 +532,8 @@ void TfrmModule::btnEditClick() {
     return;
   if (m_cds->isEmpty() || (!m_def.codeField.isEmpty() && m_cds->text(m_def.codeField).isEmpty()))
     return;
-  if (!m_def.auditorField.isEmpty() && !m_cds->text(m_def.auditorField).isEmpty()) {
-    qyInfo(QStringLiteral("单据已经被审核，不能进行编辑！"));
+  if (isApproved() || (m_def.close.locks && isClosed())) {
+    qyInfo(m_def.editRefusedMessage);
     return;
   }
   SetEdit();
@@ -534,6 +560,10 @@ void TfrmModule::btnDeleteClick() {
   }
   if (checkDenied(m_def.codeDelete))
     return;
+  if (!m_def.deleteRefusedMessage.isEmpty() && (isApproved() || (m_def.close.locks && isClosed()))) {
+    qyInfo(m_def.deleteRefusedMessage);
+    return;
+  }
   if (!qyAsk(QStringLiteral("删除操作不可恢复，您确定要删除当前记录吗？")))
     return;
   if (m_doc) {
@@ -634,13 +664,22 @@ void TfrmModule::btnPrintClick() {
 }
 
 void TfrmModule::btnAuditClick() {
-  if (checkDenied(m_def.codeAudit))
-    return;
   if (m_cds->isEmpty() || m_def.auditorField.isEmpty())
+    return;
+  if (!m_def.closedAuditMessage.isEmpty() && isClosed()) {
+    qyInfo(m_def.closedAuditMessage);
+    return;
+  }
+  // The caption tells the direction, and each direction may need its own right.
+  const bool approved = isApproved();
+  if (checkDenied(approved && !m_def.codeUnaudit.isEmpty() ? m_def.codeUnaudit : m_def.codeAudit))
     return;
   if (!ValidateAudit())
     return;
-  if (m_cds->text(m_def.auditorField).isEmpty()) {
+  QVariantMap shown{{m_def.auditorField, m_cds->value(m_def.auditorField)}};
+  if (!m_def.close.dateField.isEmpty())
+    shown.insert(m_def.close.dateField, m_cds->value(m_def.close.dateField));
+  if (!approved) {
     m_cds->setValue(m_def.auditorField, frmDM->op.OperatorName);
     if (!m_def.auditDateField.isEmpty())
       m_cds->setValue(m_def.auditDateField,
@@ -651,9 +690,72 @@ void TfrmModule::btnAuditClick() {
       m_cds->setValue(m_def.auditDateField, QVariant());
   }
   m_cds->post();
-  applyOrRestore(QString());
+  applyMark(shown);
   refreshCaptions();
   m_binder->load();
+}
+
+void TfrmModule::btnCloseCaseClick() {
+  const TqyModuleClose &c = m_def.close;
+  if (c.dateField.isEmpty() || m_cds->isEmpty())
+    return;
+  const bool closed = isClosed();
+  if (checkDenied(closed ? c.codeReopen : c.codeClose))
+    return;
+  if (!closed && !c.needsAuditMessage.isEmpty() && !isApproved()) {
+    qyInfo(c.needsAuditMessage);
+    return;
+  }
+  QVariantMap shown{{c.dateField, m_cds->value(c.dateField)}};
+  if (!m_def.auditorField.isEmpty())
+    shown.insert(m_def.auditorField, m_cds->value(m_def.auditorField));
+  m_cds->setValue(c.dateField, closed ? QVariant() : QVariant(QDateTime::currentDateTime()));
+  if (!c.manField.isEmpty())
+    m_cds->setValue(c.manField, closed ? QVariant() : QVariant(frmDM->op.OperatorName));
+  m_cds->post();
+  applyMark(shown);
+  refreshCaptions();
+  m_binder->load();
+}
+
+bool TfrmModule::applyMark(const QVariantMap &shown) {
+  bool conflict = false;
+  const bool ok = qyRunAction([&] {
+    TqyTransaction tx;
+    QString e;
+    if (!tx.begin(&e))
+      throw TqyDbError(e);
+    QStringList fields = shown.keys();
+    TqyQuery q;
+    q.execOrThrow(QStringLiteral("select %1 from %2 where %3=?")
+                      .arg(fields.join(QStringLiteral(", ")), m_def.table, m_def.codeField),
+                  {m_cds->value(m_def.codeField)});
+    conflict = !q.next();
+    for (int i = 0; !conflict && i < fields.size(); ++i) {
+      // A mark is its operator's name, or whether its date is filled.
+      const QVariant stored = q.value(i), before = shown.value(fields[i]);
+      const bool name = fields[i].compare(m_def.auditorField, Qt::CaseInsensitive) == 0 ||
+                        fields[i].compare(m_def.close.manField, Qt::CaseInsensitive) == 0;
+      conflict = name ? stored.toString() != before.toString()
+                      : stored.toString().isEmpty() != before.toString().isEmpty();
+    }
+    if (conflict)
+      return;
+    m_cds->applyOrThrow();
+    if (!tx.commit(&e))
+      throw TqyDbError(e);
+  });
+  if (ok && !conflict)
+    return true;
+  m_cds->cancelUpdates();
+  if (conflict) {
+    qyError(TqyDataSet::conflictText());
+    // The record as the other desk left it (or gone).
+    if (!m_cds->refresh())
+      qyError(m_cds->lastError());
+    updateCounter();
+  }
+  return false;
 }
 
 void TfrmModule::btnExportClick() {
@@ -708,7 +810,10 @@ void TfrmModule::OpenDictionary(const QString &caption) {
     if (d.open)
       d.open(this);
     else
-      ShowDictionary(d.otherType, qyDictionaryCaption(d.title.isEmpty() ? m_def.title : d.title, d.caption), this);
+      ShowDictionary(d.otherType,
+                     qyDictionaryCaption(d.title.isEmpty() ? m_def.title : d.title,
+                                         d.bracket.isEmpty() ? d.caption : d.bracket),
+                     this);
     return;
   }
 }
@@ -716,12 +821,36 @@ void TfrmModule::OpenDictionary(const QString &caption) {
 void TfrmModule::refreshCaptions() {
   if (QToolButton *b = m_buttons.value(QStringLiteral("btnAudit")))
     b->setText(auditCaption());
+  if (QToolButton *b = m_buttons.value(QStringLiteral("btnCloseCase")))
+    b->setText(closeCaption());
 }
 
-QString TfrmModule::auditCaption() const {
-  if (!m_def.auditorField.isEmpty() && !m_cds->isEmpty() && !m_cds->text(m_def.auditorField).isEmpty())
-    return QStringLiteral("反审 &A");
-  return QStringLiteral("审核 &A");
+bool TfrmModule::isApproved() const {
+  return !m_def.auditorField.isEmpty() && m_cds->isActive() && !m_cds->isEmpty() &&
+         !m_cds->text(m_def.auditorField).isEmpty();
+}
+
+bool TfrmModule::isClosed() const {
+  return !m_def.close.dateField.isEmpty() && m_cds->isActive() && !m_cds->isEmpty() &&
+         !m_cds->value(m_def.close.dateField).isNull() && !m_cds->text(m_def.close.dateField).isEmpty();
+}
+
+QString TfrmModule::auditCaption() const { return isApproved() ? m_def.auditOffCaption : m_def.auditOnCaption; }
+
+QString TfrmModule::closeCaption() const {
+  return isClosed() ? QStringLiteral("反结 &O") : QStringLiteral("结案 &O");
+}
+
+int TfrmModule::pickListRows(int count) {
+  if (count >= 20)
+    return 20;
+  if (count > 14)
+    return 15;
+  if (count > 11)
+    return 12;
+  if (count > 9)
+    return 10;
+  return 6;
 }
 
 QString TfrmModule::counterText() const { return m_counter->text(); }
@@ -853,7 +982,16 @@ const TqyModuleLines *TfrmModule::linesDef(const QString &name) const {
   return nullptr;
 }
 
+void TfrmModule::lockListToCurrent() {
+  if (!m_def.listEditsCurrent)
+    return;
+  m_grid->setEditable(true);
+  qySetLockedRow(m_grid, m_cds->recNo());
+}
+
 void TfrmModule::commitGridEdits() {
+  if (m_def.listEditsCurrent)
+    m_grid->commitEdit();
   for (const LineArea &a : m_lineAreas)
     a.grid->commitEdit();
 }
@@ -864,6 +1002,7 @@ bool TfrmModule::btnAddLineClick(const QString &name) {
   commitGridEdits();
   if (!m_doc->appendLine(name))
     return false;
+  NewLine(name, m_doc->detail(name));
   focusLine(name);
   return true;
 }

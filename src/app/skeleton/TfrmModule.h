@@ -39,6 +39,7 @@ struct TqyModuleDictionary {
   QString permission; // checked with message before opening
   QString group = QStringLiteral("基础资料"); // the side group it stands in
   QString title;      // dictionary window title when not the module's ("企业资料管理")
+  QString bracket;    // name in the window caption's brackets when not the caption ("收支类型")
   // Opens something else than a dictionary window (a type window …).
   std::function<void(QWidget *parent)> open;
 };
@@ -59,6 +60,9 @@ struct TqyModuleLines {
   // messages at either end.
   bool movesInBrowse = false;
   QString codeUp, codeDown;
+  // Columns whose cell editor offers a dictionary's names (field, DicOther
+  // type), read again each time the window is shown.
+  QList<QPair<QString, QString>> pickLists;
   QString firstMessage = QStringLiteral("当前选择的行已经显示在首行！");
   QString lastMessage = QStringLiteral("当前选择的行已经显示在最后行！");
 };
@@ -75,6 +79,18 @@ struct TqyFormField {
   QWidget *widget = nullptr; // placed as it is, bound by its maker (a partner box …)
 };
 
+// A second mark of a record besides the approval: closed (结案), with the
+// closing time and, where the table keeps it, who closed. The 结案 / 反结
+// button follows it; each direction has its own permission.
+struct TqyModuleClose {
+  QString dateField; // empty: the module has no closing
+  QString manField;  // optional
+  QString codeClose, codeReopen;
+  // Non-empty: a record that is not approved cannot be closed (this message).
+  QString needsAuditMessage;
+  bool locks = false; // a closed record can be neither edited nor deleted
+};
+
 struct TqyModuleDef {
   QString className;  // "TfrmSend"
   QString title;      // "货物寄送管理": dictionary window captions
@@ -87,6 +103,16 @@ struct TqyModuleDef {
   int numberRule = 0;
   // Permission codes; empty means no check.
   QString codeNew, codeEdit, codeCopy, codeDelete, codeAudit, codeExport, codePrint;
+  QString codeUnaudit; // withdrawing the approval; empty: codeAudit for both
+  // The approval button's captions (not approved / approved).
+  QString auditOnCaption = QStringLiteral("审核 &A"), auditOffCaption = QStringLiteral("反审 &A");
+  TqyModuleClose close;
+  // Non-empty: approval and its withdrawal are refused on a closed record.
+  QString closedAuditMessage;
+  // 编辑 of an approved (or closed) record is refused with this message.
+  QString editRefusedMessage = QStringLiteral("单据已经被审核，不能进行编辑！");
+  // Non-empty: 删除 of an approved or closed record is refused with it.
+  QString deleteRefusedMessage;
   // The window's list; `?` is bound to the operator's name. An operator
   // granted `listAllCode` (checked silently) sees `listAllSql` instead.
   QString listSql;
@@ -115,6 +141,9 @@ struct TqyModuleDef {
   QString codeRefresh;         // checked with message by 刷新
   QString exportLines;         // 导出 exports these lines instead of the list
   bool copyInEdit = false;     // 复制 stays enabled while a record is edited
+  // While a record is edited, its row of the list is editable in place (the
+  // other rows stay as they are and the list does not move).
+  bool listEditsCurrent = false;
   int printMenuLines = -1;     // unused by the skeleton; modules keep their own
 };
 
@@ -141,6 +170,9 @@ public:
   int mode() const { return m_mode; }
   bool numberOnSave() const { return m_numberOnSave; }
   bool isEditing() const { return m_mode != Browse; }
+  // The window shows its edit state (set before the mode of a new or edited
+  // record is; module hooks of StateChanged() read this).
+  bool isEditState() const { return m_editState; }
 
   // Opens the window's list (create and show of the module).
   bool FormShow();
@@ -156,6 +188,7 @@ public:
   void btnCancelClick();
   void btnPrintClick();
   void btnAuditClick();
+  void btnCloseCaseClick(); // 结案 / 反结
   void btnExportClick();
   void btnRefreshClick();
   void btnFirstClick();
@@ -175,6 +208,11 @@ public:
   // State and captions, as the user sees them.
   QToolButton *button(const QString &name) const; // "btnNew" … "btnClose"
   QString auditCaption() const;
+  QString closeCaption() const;
+  bool isApproved() const;
+  bool isClosed() const;
+  // Entries a pick list shows at once for a dictionary of `count` names.
+  static int pickListRows(int count);
   QString counterText() const;
   QString tipText() const;
   TqyTips *tips() const { return m_tipsRotor; }
@@ -213,6 +251,11 @@ protected:
   // of a document …); throws TqyDbError to undo the whole save.
   virtual void SaveExtra() {}
   virtual void AfterScroll() {}
+  // A line was appended to the lines `name` (the current row of `lines`).
+  virtual void NewLine(const QString &name, TqyDataSet *lines) {
+    Q_UNUSED(name);
+    Q_UNUSED(lines);
+  }
   virtual void StateChanged() {}
   // Insert and Ctrl+Del in the grid of the lines `name`: add a line or
   // delete the current one where the window allows it (by default while
@@ -236,6 +279,7 @@ private:
   void buildLines();
   void setLinesEditable(bool on);
   void commitGridEdits();
+  void lockListToCurrent();
   QString listStatement(QVariantList *params) const;
 
   struct LineArea {
@@ -271,5 +315,11 @@ private:
   bool m_numberOnSave = false;
   bool m_printAllowed = false;
   bool m_shown = false;
+  bool m_editState = false;
+  // Writes a change of a mark (approval, closing) after reading the stored
+  // mark again in the same transaction: when another desk changed or
+  // deleted the record meanwhile, nothing is written and the list is read
+  // again. `shown` are the mark's fields as the window showed them.
+  bool applyMark(const QVariantMap &shown);
 
 };

@@ -10,12 +10,16 @@
 #include "TqyDialogs.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
+#include "TqySchema.h"
 #include "qyAuthority.h"
 #include "qyClientNames.h"
 #include "qyGrid.h"
 #include "qyPickLists.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
@@ -31,49 +35,102 @@
 #include <QVBoxLayout>
 
 
+QList<TqySearchDates> TqySearchDef::dateRanges() const {
+  if (!dates.isEmpty())
+    return dates;
+  TqySearchDates d;
+  d.field = dateField;
+  d.lastMonth = true;
+  return {d};
+}
+
 QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params) {
   // The maker's department comes from his operator row; nothing else of that
   // row enters the result.
-  QString sql = QStringLiteral("select b.* from %1 as b left join (select OperatorName, OperatorDept from DicOperator "
-                               "where OperatorType=?) as o on o.OperatorName=b.%2 where 1=1")
-                    .arg(s.table, s.makerField);
+  QString columns = QStringLiteral("b.*");
+  if (!s.hiddenFields.isEmpty()) {
+    QStringList shown;
+    if (const TqyTable *t = TqySchema::business().table(s.table))
+      for (const TqyColumn &c : t->columns)
+        if (!s.hiddenFields.contains(c.name, Qt::CaseInsensitive))
+          shown << QStringLiteral("b.") + c.name;
+    columns = shown.join(QStringLiteral(", "));
+  }
+  QString sql = QStringLiteral("select %5%3 from %1 as b left join (select OperatorName, OperatorDept from DicOperator "
+                               "where OperatorType=?) as o on o.OperatorName=b.%2 %4 where 1=1")
+                    .arg(s.table, s.makerField,
+                         s.joinColumns.isEmpty() ? QString() : QStringLiteral(", ") + s.joinColumns, s.joins, columns);
   *params << QStringLiteral("操作员");
   for (const TqySearchCriterion &c : s.criteria) {
     const QString t = q.texts.value(c.field);
     if (t.isEmpty())
       continue;
+    if (c.number) {
+      bool ok = false;
+      const double v = t.toDouble(&ok);
+      if (ok) { // a lone sign or point is no figure yet
+        sql += QStringLiteral(" and b.%1 = ?").arg(c.field);
+        *params << v;
+      }
+      continue;
+    }
     sql += QStringLiteral(" and b.%1 %2 ?").arg(c.field, likeOp);
-    *params << QLatin1Char('%') + t + QLatin1Char('%');
+    *params << (c.asTyped ? t : QLatin1Char('%') + t + QLatin1Char('%'));
   }
   if (!q.maker.isEmpty()) {
     sql += QStringLiteral(" and b.%1 %2 ?").arg(s.makerField, likeOp);
     *params << q.maker;
   }
-  if (!q.allRecords) {
-    if (!q.ownDepartment) {
-      sql += QStringLiteral(" and b.%1=?").arg(s.makerField);
-      *params << q.operatorName;
-    } else {
-      sql += QStringLiteral(" and o.OperatorDept=?");
+  for (int i = 0; i < s.choices.size() && i < q.choices.size(); ++i) {
+    const TqySearchOption o = s.choices[i].options.value(q.choices[i]);
+    if (o.condition.isEmpty())
+      continue;
+    sql += QStringLiteral(" and ") + o.condition;
+    if (o.condition.contains(QLatin1Char('?')))
+      *params << o.value;
+  }
+  switch (s.scope) {
+  case TqySearchDef::ByMaker:
+    if (!q.allRecords) {
+      if (!q.ownDepartment) {
+        sql += QStringLiteral(" and b.%1=?").arg(s.makerField);
+        *params << q.operatorName;
+      } else {
+        sql += QStringLiteral(" and o.OperatorDept=?");
+        *params << q.operatorDept;
+      }
+    }
+    break;
+  case TqySearchDef::ByDeptField:
+    if (!q.ownDepartment) { // B4 grants every department
+      sql += QStringLiteral(" and b.%1=?").arg(s.deptField);
       *params << q.operatorDept;
     }
+    break;
+  case TqySearchDef::NoScope:
+    break;
   }
-  const QString d = QStringLiteral("b.") + s.dateField;
-  if (q.from.isValid() && q.to.isValid()) {
-    sql += QStringLiteral(" and %1 between ? and ?").arg(d);
-    *params << q.from << q.to;
-    if (q.from == q.to) {
-      sql += QStringLiteral(" and %1 = ?").arg(d);
-      *params << q.from;
+  const QList<TqySearchDates> ranges = s.dateRanges();
+  for (int i = 0; i < ranges.size(); ++i) {
+    const QDate from = i == 0 ? q.from : q.moreDates.value(i - 1).first;
+    const QDate to = i == 0 ? q.to : q.moreDates.value(i - 1).second;
+    const QString d = QStringLiteral("b.") + ranges[i].field;
+    if (from.isValid() && to.isValid()) {
+      sql += QStringLiteral(" and %1 between ? and ?").arg(d);
+      *params << from << to;
+      if (from == to) {
+        sql += QStringLiteral(" and %1 = ?").arg(d);
+        *params << from;
+      }
+    } else if (from.isValid()) {
+      sql += QStringLiteral(" and %1 >= ?").arg(d);
+      *params << from;
+    } else if (to.isValid()) {
+      sql += QStringLiteral(" and %1 <= ?").arg(d);
+      *params << to;
     }
-  } else if (q.from.isValid()) {
-    sql += QStringLiteral(" and %1 >= ?").arg(d);
-    *params << q.from;
-  } else if (q.to.isValid()) {
-    sql += QStringLiteral(" and %1 <= ?").arg(d);
-    *params << q.to;
   }
-  sql += QStringLiteral(" order by b.") + s.keyField;
+  sql += QStringLiteral(" order by ") + (s.orderBy.isEmpty() ? QStringLiteral("b.") + s.keyField : s.orderBy);
   return sql;
 }
 
@@ -163,6 +220,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     }
     auto *e = new QLineEdit;
     e->setObjectName(c.field);
+    if (c.number)
+      e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
     m_edits.insert(c.field, e);
     int b = blockGrid[0] && blockFields[0].contains(c.field) ? 0 : (blockGrid[1] && blockFields[1].contains(c.field) ? 1 : -1);
     if (b >= 0)
@@ -178,7 +237,10 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   m_maker->setObjectName(QStringLiteral("cbbMaker"));
   m_maker->setEditable(true);
   FillOperatorsOnEntry(false, m_maker);
-  placeTail(QStringLiteral("制单人："), m_maker);
+  if (def.makerBox)
+    placeTail(QStringLiteral("制单人："), m_maker);
+  else
+    m_maker->hide();
   auto dateEdit = [&](const QString &name, const QString &caption) {
     auto *d = new QDateEdit;
     d->setObjectName(name);
@@ -186,6 +248,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setMinimumDate(TqyBinder::nullDate());
     d->setSpecialValueText(QStringLiteral("（不限）"));
+    d->setDate(TqyBinder::nullDate());
     auto *box = new QWidget;
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
@@ -196,10 +259,36 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     connect(clear, &QToolButton::clicked, d, [d] { d->setDate(TqyBinder::nullDate()); });
     h->addWidget(clear);
     placeTail(caption, box);
+    m_dateEdits << d;
     return d;
   };
-  m_from = dateEdit(QStringLiteral("dtpFrom"), QStringLiteral("日期始于："));
-  m_to = dateEdit(QStringLiteral("dtpTo"), QStringLiteral("日期止于："));
+  const QList<TqySearchDates> ranges = def.dateRanges();
+  for (int i = 0; i < ranges.size(); ++i) {
+    const QString n = i == 0 ? QString() : QString::number(i);
+    dateEdit(QStringLiteral("dtpFrom") + n, ranges[i].fromCaption);
+    dateEdit(QStringLiteral("dtpTo") + n, ranges[i].toCaption);
+  }
+  m_from = m_dateEdits.value(0);
+  m_to = m_dateEdits.value(1);
+  for (const TqySearchChoice &c : def.choices) {
+    auto *box = new QWidget;
+    box->setObjectName(c.name);
+    auto *h = new QHBoxLayout(box);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *group = new QButtonGroup(box);
+    QList<QRadioButton *> buttons;
+    for (const TqySearchOption &o : c.options) {
+      auto *r = new QRadioButton(o.caption);
+      group->addButton(r);
+      h->addWidget(r);
+      buttons << r;
+    }
+    h->addStretch(1);
+    if (QRadioButton *r = buttons.value(c.defaultIndex))
+      r->setChecked(true);
+    m_choices << buttons;
+    placeTail(QString(), box);
+  }
   for (QGridLayout *grid : {g, tail})
     for (int c = 1; c < perRow * 2; c += 2)
       grid->setColumnStretch(c, 1);
@@ -241,8 +330,12 @@ void TfrmSearchRecord::showEvent(QShowEvent *e) {
 
 void TfrmSearchRecord::FormShow() {
   m_shown = true;
-  m_from->setDate(QDate::currentDate().addDays(-30));
-  m_to->setDate(QDate::currentDate());
+  const QList<TqySearchDates> ranges = m_def.dateRanges();
+  for (int i = 0; i < ranges.size(); ++i)
+    if (ranges[i].lastMonth) {
+      dateFrom(i)->setDate(QDate::currentDate().addDays(-30));
+      dateTo(i)->setDate(QDate::currentDate());
+    }
   bool mayPrint = true;
   qyRunAction([&] { mayPrint = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B3"), false); });
   m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(mayPrint && m_printMenu);
@@ -268,10 +361,13 @@ TfrmSearchRecord::Query TfrmSearchRecord::currentQuery() const {
   for (const TqySearchCriterion &c : m_def.criteria)
     q.texts.insert(c.field, text(c.field).trimmed());
   q.maker = m_maker->currentText().trimmed();
-  if (m_from->date() != TqyBinder::nullDate())
-    q.from = m_from->date();
-  if (m_to->date() != TqyBinder::nullDate())
-    q.to = m_to->date();
+  auto day = [](QDateEdit *d) { return d->date() != TqyBinder::nullDate() ? d->date() : QDate(); };
+  q.from = day(m_from);
+  q.to = day(m_to);
+  for (int i = 1; i * 2 + 1 < m_dateEdits.size(); ++i)
+    q.moreDates << qMakePair(day(dateFrom(i)), day(dateTo(i)));
+  for (int i = 0; i < m_choices.size(); ++i)
+    q.choices << choice(i);
   q.allRecords = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B5"), false);
   q.ownDepartment = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B4"), false);
   q.operatorName = frmDM->op.OperatorName;
@@ -280,9 +376,19 @@ TfrmSearchRecord::Query TfrmSearchRecord::currentQuery() const {
 }
 
 bool TfrmSearchRecord::btnQueryClick() {
+  const Query q = currentQuery();
+  QList<QPair<QDate, QDate>> ranges{{q.from, q.to}};
+  ranges += q.moreDates;
+  for (const auto &[from, to] : ranges)
+    if (from.isValid() && to.isValid() && from > to) {
+      // Nothing can lie between them: said plainly, and the old result goes.
+      m_result->close();
+      qyInfo(QStringLiteral("查询的开始日期晚于结束日期，请重新选择！"));
+      return false;
+    }
   return qyRunAction([&] {
     QVariantList params;
-    const QString sql = buildSql(m_def, currentQuery(), frmDM->dialect().likeOp(), &params);
+    const QString sql = buildSql(m_def, q, frmDM->dialect().likeOp(), &params);
     m_result->openOrThrow(sql, params);
   });
 }
@@ -369,6 +475,19 @@ void TfrmSearchRecord::loadLines() {
                                : m_lines->open(m_def.linesSql, {key});
   if (!ok)
     qyError(m_lines->lastError());
+}
+
+void TfrmSearchRecord::setChoice(int c, int option) {
+  if (QRadioButton *r = m_choices.value(c).value(option))
+    r->setChecked(true);
+}
+
+int TfrmSearchRecord::choice(int c) const {
+  const QList<QRadioButton *> buttons = m_choices.value(c);
+  for (int i = 0; i < buttons.size(); ++i)
+    if (buttons[i]->isChecked())
+      return i;
+  return -1;
 }
 
 void TfrmSearchRecord::btnFirstClick() { m_result->first(); }

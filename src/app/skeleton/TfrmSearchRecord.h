@@ -16,6 +16,7 @@ class QMenu;
 class QDateEdit;
 class QLineEdit;
 class QPlainTextEdit;
+class QRadioButton;
 class QToolButton;
 class TMPonChick;
 class TqyDBGrid;
@@ -25,6 +26,28 @@ struct TqySearchCriterion {
   QString caption; // "单据编号："
   QString field;   // column of the record
   bool memo = false;
+  bool asTyped = false; // matched as typed (the user's own "%" signs), not as a part
+  bool number = false;  // a number column: equal to the figure typed (figures only)
+};
+
+// A choice among fixed conditions ("付款 / 收款 / 全部"), shown as radio
+// buttons; an option without a condition adds nothing.
+struct TqySearchOption {
+  QString caption;
+  QString condition; // program text over b.* with at most one "?" ("b.POrR = ?")
+  QVariant value;    // bound to the "?"
+};
+struct TqySearchChoice {
+  QString name; // object name of its box
+  QList<TqySearchOption> options;
+  int defaultIndex = 0;
+};
+
+// A date range criterion on one column.
+struct TqySearchDates {
+  QString field;
+  QString fromCaption = QStringLiteral("日期始于："), toCaption = QStringLiteral("日期止于：");
+  bool lastMonth = false; // starts as the last 30 days; otherwise without dates
 };
 
 // The fields of an address block whose company completes from partners.
@@ -46,6 +69,23 @@ struct TqySearchDef {
   QString exportTitle;  // "货物寄送记录查询结果"
   QString dataSetName = QStringLiteral("货物寄送查询结果");
   QString scopeCode;    // e.g. "O02Y02A1B10": B1 显示, B2 导出, B3 print, B4 department, B5 all
+  // Which records an operator may find: his own, his department's (B4) or
+  // all (B5), by the maker's operator row (ByMaker); his department's by a
+  // column of the record unless B4 grants every department (ByDeptField);
+  // every record (NoScope).
+  enum Scope { ByMaker, ByDeptField, NoScope } scope = ByMaker;
+  QString deptField;
+  bool makerBox = true; // the "制单人：" box (matched as typed)
+  // Columns of a joined table shown with the record (one result row per
+  // joined row): "left join TPayAndRecs as l on l.PrCode=b.PrCode" and
+  // "l.PrsID, l.PrsSummary"; the order of the result ("b.PrID, l.PrsID").
+  QString joins, joinColumns, orderBy;
+  // Columns of the record never read into the result (a secret code).
+  QStringList hiddenFields;
+  QList<TqySearchChoice> choices;
+  // The date ranges; empty: one on dateField, the last 30 days at first.
+  QList<TqySearchDates> dates;
+  QList<TqySearchDates> dateRanges() const;
   QList<TqySearchCriterion> criteria;
   // Two address blocks whose company fields complete from partners (both empty: none).
   TqySearchBlock recipient, sender;
@@ -67,7 +107,9 @@ public:
   struct Query {
     QHash<QString, QString> texts; // field -> typed text
     QString maker;
-    QDate from, to;                // invalid: not set
+    QDate from, to;                // invalid: not set (the first date range)
+    QList<QPair<QDate, QDate>> moreDates; // the further ranges, in their order
+    QList<int> choices;            // chosen option of each choice
     bool allRecords = false;       // B5
     bool ownDepartment = false;    // B4
     QString operatorName, operatorDept;
@@ -93,6 +135,10 @@ public:
   QComboBox *maker() const { return m_maker; }
   QDateEdit *dateFrom() const { return m_from; }
   QDateEdit *dateTo() const { return m_to; }
+  QDateEdit *dateFrom(int range) const { return m_dateEdits.value(range * 2); }
+  QDateEdit *dateTo(int range) const { return m_dateEdits.value(range * 2 + 1); }
+  void setChoice(int choice, int option);
+  int choice(int choice) const;
   TqyDataSet *result() const { return m_result; }
   TqyDBGrid *grid() const { return m_grid; }
   TqyDataSet *lines() const { return m_lines; }       // nullptr without lines
@@ -120,6 +166,8 @@ private:
   QHash<QString, QToolButton *> m_buttons;
   QComboBox *m_maker;
   QDateEdit *m_from, *m_to;
+  QList<QDateEdit *> m_dateEdits; // from and to of each range
+  QList<QList<QRadioButton *>> m_choices;
   bool m_shown = false;
   bool m_completing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "TqyDataSet.h"
 #include "TqyDataSetModel.h"
+#include "qyWidgetExtras.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,11 +11,36 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTextEdit>
 
 QDate TqyBinder::nullDate() { return QDate(1900, 1, 1); }
+
+namespace {
+const char *const kRadios = "qyRadioGroup";
+const char *const kRadioValue = "qyRadioValue";
+QList<QRadioButton *> radiosOf(QWidget *w) {
+  return w && w->property(kRadios).toBool() ? w->findChildren<QRadioButton *>() : QList<QRadioButton *>();
+}
+} // namespace
+
+QWidget *qyRadioGroup(const QList<QPair<QString, QString>> &valueCaptions) {
+  auto *w = new QWidget;
+  w->setProperty(kRadios, true);
+  auto *h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  for (const auto &[value, caption] : valueCaptions) {
+    auto *r = new QRadioButton(caption, w);
+    r->setObjectName(QStringLiteral("rb") + value);
+    r->setProperty(kRadioValue, value);
+    h->addWidget(r);
+  }
+  h->addStretch(1);
+  return w;
+}
 
 TqyBinder::TqyBinder(TqyDataSet *ds, QObject *parent) : QObject(parent), m_ds(ds) {
   connect(ds, &TqyDataSet::afterScroll, this, &TqyBinder::load);
@@ -50,6 +76,12 @@ void TqyBinder::bind(QWidget *w, const QString &field) {
     connect(s, &QSpinBox::valueChanged, this, [this, s] { store(s); });
   } else if (auto *ds = qobject_cast<QDoubleSpinBox *>(w)) {
     connect(ds, &QDoubleSpinBox::valueChanged, this, [this, ds] { store(ds); });
+  } else {
+    for (QRadioButton *r : radiosOf(w))
+      connect(r, &QRadioButton::toggled, this, [this, w](bool on) {
+        if (on)
+          store(w);
+      });
   }
   loadOne(w, field);
 }
@@ -85,7 +117,7 @@ static void setWidgetReadOnly(QWidget *w, bool ro) {
     t->setReadOnly(ro);
   else if (auto *s = qobject_cast<QAbstractSpinBox *>(w))
     s->setReadOnly(ro);
-  else if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w))
+  else if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w) || !radiosOf(w).isEmpty())
     w->setEnabled(!ro);
 }
 
@@ -148,6 +180,12 @@ void TqyBinder::loadOne(QWidget *w, const QString &field) {
     ds->setValue(v.toDouble());
   } else if (auto *l = qobject_cast<QLabel *>(w)) {
     l->setText(TqyDataSetModel::displayText(v));
+  } else {
+    for (QRadioButton *r : radiosOf(w)) {
+      r->setAutoExclusive(false);
+      r->setChecked(!v.isNull() && r->property(kRadioValue).toString() == v.toString());
+      r->setAutoExclusive(true);
+    }
   }
   m_loading = false;
 }
@@ -182,7 +220,11 @@ void TqyBinder::store(QWidget *w) {
     v = s->value();
   else if (auto *ds = qobject_cast<QDoubleSpinBox *>(w))
     v = ds->value();
-  else
+  else if (const QList<QRadioButton *> radios = radiosOf(w); !radios.isEmpty()) {
+    for (QRadioButton *r : radios)
+      if (r->isChecked())
+        v = r->property(kRadioValue);
+  } else
     return;
   m_loading = true;
   m_ds->setValue(f, v);

@@ -1,4 +1,5 @@
 #include "TqyDBGrid.h"
+#include "qyWidgetExtras.h"
 
 #include "TqyDataSet.h"
 #include "TqyDataSetModel.h"
@@ -107,7 +108,8 @@ public:
   Qt::ItemFlags flags(const QModelIndex &i) const override {
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TDicGridColumn *c = m_g->column(i.column());
-    if (m_g->m_opt.Editing && c && !c->isReadOnly() && m_g->m_fieldIdx.value(i.column(), -1) >= 0) {
+    if (m_g->m_opt.Editing && c && !c->isReadOnly() && m_g->m_fieldIdx.value(i.column(), -1) >= 0 &&
+        (qyLockedRow(m_g) < 0 || i.row() == qyLockedRow(m_g))) {
       f |= Qt::ItemIsEditable;
       if (m_g->m_ds && m_g->m_ds->fieldType(m_g->m_fieldIdx[i.column()]) == TqyFieldType::Bool)
         f |= Qt::ItemIsUserCheckable;
@@ -371,6 +373,8 @@ public:
       auto *cb = new QComboBox(parent);
       cb->setEditable(true);
       cb->addItems(m_g->pickList(c->FieldName));
+      if (const int rows = qyPickListRows(m_g, c->FieldName))
+        cb->setMaxVisibleItems(rows);
       cb->setFrame(false);
       m_editor = cb;
       return cb;
@@ -901,6 +905,14 @@ void TqyDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
   }
   if (m_syncing || !m_ds || !current.isValid() || current.row() == m_ds->recNo())
     return;
+  if (const int locked = qyLockedRow(this); locked >= 0 && current.row() != locked) { // the edited row keeps the focus
+    m_syncing = true;
+    selectionModel()->setCurrentIndex(m_model->index(locked, current.column()),
+                                      QItemSelectionModel::ClearAndSelect |
+                                          (m_opt.RowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    m_syncing = false;
+    return;
+  }
   m_syncing = true;
   m_ds->setRecNo(current.row());
   m_syncing = false;
@@ -1493,3 +1505,24 @@ TqyExportTable TqyDBGrid::exportTable(const QString &title, bool fullText) const
 }
 
 QAbstractTableModel *TqyDBGrid::gridModel() const { return m_model; }
+
+// --- limits kept with the grid (qyWidgetExtras.h) ------------------------------------
+
+namespace {
+QByteArray pickRowsKey(const QString &field) { return "qyPickRows." + field.toLower().toUtf8(); }
+} // namespace
+
+void qySetPickListRows(TqyDBGrid *grid, const QString &field, int rows) {
+  grid->setProperty(pickRowsKey(field).constData(), rows);
+}
+
+int qyPickListRows(const TqyDBGrid *grid, const QString &field) {
+  return grid->property(pickRowsKey(field).constData()).toInt();
+}
+
+void qySetLockedRow(TqyDBGrid *grid, int row) { grid->setProperty("qyLockedRow", row); }
+
+int qyLockedRow(const TqyDBGrid *grid) {
+  const QVariant v = grid->property("qyLockedRow");
+  return v.isValid() ? v.toInt() : -1;
+}

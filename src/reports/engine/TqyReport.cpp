@@ -527,6 +527,7 @@ private:
     it->lineWidth = o.lineWidth;
     it->lineStyle = o.lineStyle;
     it->fit = o.fit;
+    it->screenOnly = !o.printable;
     QString err;
     switch (o.kind) {
     case TqyReportObject::Text: {

@@ -113,9 +113,10 @@ void TqyReportDocument::paintItem(QPainter *p, const TqyReportItem &it) {
 
 namespace {
 
-void paintItems(QPainter *p, const TqyReportPage &page) {
+void paintItems(QPainter *p, const TqyReportPage &page, bool printing = false) {
   for (const TqyReportItem &it : page.items)
-    TqyReportDocument::paintItem(p, it);
+    if (!printing || !it.screenOnly)
+      TqyReportDocument::paintItem(p, it);
 }
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
@@ -176,6 +177,16 @@ void TqyReportDocument::paintPage(QPainter *p, int index, double dpi) const {
   p->restore();
 }
 
+void TqyReportDocument::paintPrinted(QPainter *p, int index, double dpi, const QPointF &offset) const {
+  if (index < 0 || index >= pages.size())
+    return;
+  p->save();
+  p->scale(dpi / 25.4 / kUnits, dpi / 25.4 / kUnits);
+  p->translate(offset.x() * kUnits, offset.y() * kUnits);
+  paintItems(p, pages[index], true);
+  p->restore();
+}
+
 QImage TqyReportDocument::pageImage(int index, double dpi) const {
   if (index < 0 || index >= pages.size())
     return {};
@@ -194,7 +205,8 @@ QImage TqyReportDocument::pageImage(int index, double dpi) const {
   return img;
 }
 
-bool TqyReportDocument::paint(QPagedPaintDevice *dev, double dpi, int from, int to, QString *error) const {
+bool TqyReportDocument::paint(QPagedPaintDevice *dev, double dpi, int from, int to, QString *error,
+                              const QPointF &offset) const {
   if (pages.isEmpty()) {
     *error = QStringLiteral("报表没有页面");
     return false;
@@ -221,7 +233,7 @@ bool TqyReportDocument::paint(QPagedPaintDevice *dev, double dpi, int from, int 
         return false;
       }
     }
-    paintPage(&p, i, dpi);
+    paintPrinted(&p, i, dpi, offset);
   }
   return p.end();
 }
@@ -320,7 +332,7 @@ void TqyReportDocument::fixPdfTextLayer(QByteArray *pdf, const QHash<uint, uint>
   }
 }
 
-bool TqyReportDocument::exportPdf(const QString &path, QString *error) const {
+bool TqyReportDocument::exportPdf(const QString &path, QString *error, const QPointF &offset) const {
   QByteArray bytes;
   {
     QBuffer buf(&bytes);
@@ -329,7 +341,7 @@ bool TqyReportDocument::exportPdf(const QString &path, QString *error) const {
     w.setResolution(720);
     w.setTitle(title);
     w.setCreator(QStringLiteral("Brevio"));
-    if (!paint(&w, w.resolution(), 1, pageCount(), error))
+    if (!paint(&w, w.resolution(), 1, pageCount(), error, offset))
       return false;
   }
   // What the pages draw, and with which fonts, tells how to read the text back.

@@ -36,6 +36,7 @@ struct TqyReportItem {
   QImage image;
   QString fit;
   std::shared_ptr<const TqyBarcode> barcode;
+  bool screenOnly = false; // drawn in the preview, never printed
 };
 
 struct TqyReportPage {
@@ -55,11 +56,17 @@ public:
   // The page as an image (white paper) at `dpi`.
   QImage pageImage(int index, double dpi) const;
 
-  // Writes every page (or pages from..to, 1-based) to a paged device, with
-  // each page's own paper size. False with *error when the device refuses.
-  bool paint(QPagedPaintDevice *dev, double dpi, int from, int to, QString *error) const;
-  // PDF with the fonts embedded and a text layer that reads back.
-  bool exportPdf(const QString &path, QString *error) const;
+  // Page `index` as it goes on paper: without the screen-only items, and
+  // every item moved by `offset` mm (a printer's own offset).
+  void paintPrinted(QPainter *p, int index, double dpi, const QPointF &offset = {}) const;
+
+  // Writes every page (or pages from..to, 1-based) to a paged device as
+  // printed, with each page's own paper size. False with *error when the
+  // device refuses.
+  bool paint(QPagedPaintDevice *dev, double dpi, int from, int to, QString *error,
+             const QPointF &offset = {}) const;
+  // PDF as printed, with the fonts embedded and a text layer that reads back.
+  bool exportPdf(const QString &path, QString *error, const QPointF &offset = {}) const;
   // One PNG per page: `path` for a single page, else name_1.png, name_2.png …
   bool exportPng(const QString &path, double dpi, QStringList *written, QString *error) const;
 

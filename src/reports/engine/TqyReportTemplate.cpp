@@ -192,6 +192,7 @@ bool readObject(QXmlStreamReader &r, TqyReportObject::Kind kind, TqyReportObject
   o->rect = QRectF(a.number("x", 0), a.number("y", 0), a.number("w", 20), a.number("h", 5));
   o->format = a.text("format");
   o->visible = a.text("visible");
+  o->printable = a.text("print", QStringLiteral("true")) != QLatin1String("false");
   o->file = a.text("file");
   readFont(a, &o->font);
   const QString al = a.text("align", QStringLiteral("left"));
@@ -522,6 +523,8 @@ QByteArray TqyReportTemplate::toXml() const {
       w.writeAttribute(QStringLiteral("h"), num(o.rect.height()));
       if (!o.visible.isEmpty())
         w.writeAttribute(QStringLiteral("visible"), o.visible);
+      if (!o.printable)
+        w.writeAttribute(QStringLiteral("print"), QStringLiteral("false"));
       switch (o.kind) {
       case TqyReportObject::Text:
         writeFont(w, o.font);

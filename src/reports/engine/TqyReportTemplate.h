@@ -51,6 +51,9 @@ struct TqyReportObject {
   QString file;   // picture: a file path, may hold [expression] parts
   QString format; // display format of numbers and dates
   QString visible; // expression; empty: always printed
+  // False: shown in the designer and the preview only, never on paper or in
+  // a PDF (the scan of a pre-printed form printed on).
+  bool printable = true;
   TqyReportFont font;
   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
   bool wrap = true;
