@@ -8,6 +8,7 @@
 #include "TqyReportDocument.h"
 #include "TqyMasterFixture.h"
 #include "TqyScriptedDialogs.h"
+#include "TqyTabWalk.h"
 #include "TqyTV.h"
 #include "TqyTestDb.h"
 
@@ -594,6 +595,24 @@ private Q_SLOTS:
     QTest::keyClick(tree, Qt::Key_Return);
     QTRY_VERIFY(!e->typePanel()->isVisible());
     QCOMPARE(e->edtType->text(), QStringLiteral("原材料"));
+    e->btnCancelClick();
+  }
+
+  // Tab goes through the editor's 基本信息 in reading order (real Tab
+  // presses), the type box included.
+  void editorTabOrder() {
+    showList();
+    auto e = openEditor(0);
+    e->resize(900, 600);
+    e->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.get()));
+    e->btnNewClick();
+    const QStringList order{"GoodsCode",      "GoodsName",     "TypeName",     "GoodsSpec",       "GoodsModel",
+                            "GoodsUnits",     "GoodsBarcode",  "GoodsSafety",  "DefaultDepot",    "GoodsWeight",
+                            "GoodsPacking",   "GoodsProperty", "GoodsQLPrice", "GoodsQDPrice",    "GoodsQHPrice",
+                            "GoodsInPrice",   "GoodsOutPrice", "GoodsAvePrice", "GoodsUpLimit",   "GoodsLowLimit",
+                            "GoodsTax",       "GoodsClientCode", "GoodsSupplier", "GoodsProduct", "GoodsMemo"};
+    QCOMPARE(tab_walk::walk(e->box("GoodsCode"), order), order);
     e->btnCancelClick();
   }
 
