@@ -24,6 +24,7 @@ int main(int argc, char **argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("brevio"));
+  qyLoadQtTranslations(&app);
   // The windows end the program themselves: closing the login window or the
   // main window.
   QApplication::setQuitOnLastWindowClosed(false);

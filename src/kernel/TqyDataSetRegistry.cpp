@@ -40,10 +40,14 @@ void TqyDataSetRegistry::publishDetail(QObject *owner, TqyDataSet *ds, const QSt
 void TqyDataSetRegistry::add(Entry e) {
   if (!e.dataSet || e.name.isEmpty())
     return;
-  // The same data set under the same name replaces its entry.
+  // The same owner publishing the same data set under the same name
+  // replaces its entry. Another owner's entries stay: a dialog that
+  // publishes its list window's rows under the list's name stacks on top,
+  // and when the dialog goes, the list's own entry is still there.
   m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
                                  [&](const Entry &x) {
-                                   return x.dataSet == e.dataSet && x.name.compare(e.name, Qt::CaseInsensitive) == 0;
+                                   return x.dataSet == e.dataSet && x.owner == e.owner &&
+                                          x.name.compare(e.name, Qt::CaseInsensitive) == 0;
                                  }),
                   m_entries.end());
   e.serial = ++m_serial;

@@ -165,6 +165,30 @@ bool TqyImporter::convert(const QString &text, TqyFieldType type, QVariant *out)
   }
 }
 
+namespace {
+// Values a new row may not repeat although older rows may share them (so no
+// unique index holds them): the editors refuse them when a row is added,
+// and so does the import.
+bool distinctOnInsert(const QString &table, const QString &column) {
+  static const QList<QPair<QString, QString>> rules{{QStringLiteral("TClient"), QStringLiteral("ClientName")}};
+  for (const auto &r : rules)
+    if (r.first.compare(table, Qt::CaseInsensitive) == 0 && r.second.compare(column, Qt::CaseInsensitive) == 0)
+      return true;
+  return false;
+}
+
+QString kindWord(TqyFieldType t) {
+  switch (t) {
+  case TqyFieldType::Int: return QStringLiteral("整数");
+  case TqyFieldType::Real: return QStringLiteral("数字");
+  case TqyFieldType::Bool: return QStringLiteral("是或否");
+  case TqyFieldType::Date: return QStringLiteral("日期");
+  case TqyFieldType::DateTime: return QStringLiteral("日期时间");
+  default: return QStringLiteral("文本");
+  }
+}
+} // namespace
+
 TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList<Mapping> &mapping,
                                      const Progress &progress) {
   Result res;
@@ -177,16 +201,26 @@ TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList
   QList<Mapping> used;
   QVector<TqyFieldType> types;
   QStringList names;
+  QList<int> once; // positions in `used` of the values no two rows may share
   for (const Mapping &m : mapping) {
     const TqyColumn *c = t->column(m.field);
     if (!c || c->type == TqyFieldType::AutoKey || c->type == TqyFieldType::Blob || !qyIsIdentifier(c->name) ||
         names.contains(c->name, Qt::CaseInsensitive))
       continue;
+    if (c->unique || distinctOnInsert(t->name, c->name) ||
+        (t->primaryKey.size() == 1 && t->primaryKey.first().compare(c->name, Qt::CaseInsensitive) == 0))
+      once << int(used.size());
     used << m;
     types << c->type;
     names << c->name;
   }
   const int total = qMax(0, int(rows.size()) - 1);
+  const QStringList headers = rows.value(0);
+  // The column as the sheet names it.
+  auto header = [&](int i) {
+    const QString h = headers.value(used[i].column).trimmed();
+    return h.isEmpty() ? names[i] : h;
+  };
   if (used.isEmpty()) {
     res.skipped = total;
     if (progress)
@@ -201,6 +235,7 @@ TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList
       QStringLiteral("insert into %1 (%2) values (%3)").arg(t->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
   QSqlQuery ins(m_db);
   QSqlQuery sp(m_db);
+  QSqlQuery taken(m_db);
   int r = 1;
   while (r <= total && !res.cancelled) {
     TqyTransaction tx(m_db);
@@ -211,19 +246,50 @@ TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList
       return res;
     }
     int storedHere = 0;
+    QList<Refusal> refusedHere;
     const int end = qMin(total, r + m_chunk - 1);
     for (; r <= end; ++r) {
       const QStringList &row = rows[r];
       QVariantList values;
-      bool fits = true, any = false;
-      for (int i = 0; i < used.size() && fits; ++i) {
+      QString reason;
+      bool any = false;
+      for (int i = 0; i < used.size() && reason.isEmpty(); ++i) {
         QVariant v;
-        fits = convert(row.value(used[i].column), types[i], &v);
+        if (!convert(row.value(used[i].column), types[i], &v))
+          reason = QStringLiteral("“%1”列的“%2”不是%3").arg(header(i), row.value(used[i].column).trimmed(),
+                                                            kindWord(types[i]));
         any = any || !v.isNull();
         values << d.toDb(v, types[i]);
       }
-      if (!fits || !any) {
+      if (reason.isEmpty() && !any) { // an empty row (a sheet's trailing rows): nothing to refuse
         ++res.skipped;
+        continue;
+      }
+      // A value that a new row may not repeat: not in the table, nor in a
+      // row imported before (the same transaction sees those).
+      for (int i : once) {
+        if (!reason.isEmpty())
+          break;
+        if (values[i].isNull())
+          continue;
+        if (!taken.prepare(QStringLiteral("select 1 from %1 where %2=?").arg(t->name, names[i]))) {
+          res.failed = true;
+          res.error = taken.lastError().text();
+          return res;
+        }
+        taken.addBindValue(values[i]);
+        if (!taken.exec()) {
+          res.failed = true;
+          res.error = taken.lastError().text();
+          return res;
+        }
+        if (taken.next())
+          reason = QStringLiteral("“%1”列的“%2”已经存在").arg(header(i), row.value(used[i].column).trimmed());
+        taken.finish();
+      }
+      if (!reason.isEmpty()) {
+        ++res.skipped;
+        refusedHere << Refusal{r + 1, reason};
         continue;
       }
       // A savepoint per row: a refused row is undone alone and the
@@ -239,9 +305,13 @@ TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList
         sp.exec(QStringLiteral("release savepoint qyimport"));
         ++storedHere;
       } else {
+        const QSqlError e = ins.lastError();
         sp.exec(QStringLiteral("rollback to savepoint qyimport"));
         sp.exec(QStringLiteral("release savepoint qyimport"));
         ++res.skipped;
+        refusedHere << Refusal{r + 1, d.isUniqueViolation(e.nativeErrorCode())
+                                          ? QStringLiteral("与已有的记录重复")
+                                          : QStringLiteral("数据库拒绝：%1").arg(e.databaseText().trimmed())};
       }
     }
     ins.finish();
@@ -252,6 +322,7 @@ TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList
       return res;
     }
     res.stored += storedHere;
+    res.refused += refusedHere;
     if (progress && !progress(r - 1, total))
       res.cancelled = true;
   }

@@ -1,9 +1,11 @@
 #pragma once
 // Appends the rows of a sheet to a table: each mapped field takes the text
 // of its spreadsheet column, turned into the column's type. A row that the
-// database refuses (a duplicate key, an empty required field) or whose text
-// does not fit the column (letters in a number column) is skipped and not
-// counted. Rows go in chunks, one transaction each, on the shared
+// database refuses (a duplicate key, an empty required field), whose text
+// does not fit the column (letters in a number column), or that repeats a
+// value no two rows may share (a unique column, or one that the editors
+// refuse to repeat when a row is added, as a partner's name) is skipped, not
+// counted, and listed with its reason. Rows go in chunks, one transaction each, on the shared
 // connection; between chunks the caller's progress function may cancel.
 
 #include "TqySchema.h"
@@ -26,9 +28,15 @@ public:
     QString field; // column of the target table
     int column;    // 0-based column of the sheet
   };
+  // A row that was not imported, and why.
+  struct Refusal {
+    int row = 0;    // its number in the sheet as a spreadsheet shows it (the headers are row 1)
+    QString reason; // "“商品编号”列的“G1”已经存在" …
+  };
   struct Result {
     int stored = 0;     // rows written (and committed)
     int skipped = 0;    // rows refused or not convertible
+    QList<Refusal> refused; // the rows refused in committed chunks, in sheet order
     bool cancelled = false;
     bool failed = false; // the import as a whole failed (see error)
     QString error;

@@ -23,14 +23,19 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TqyMasterEditor::TqyMasterEditor(TqyDataSet *list, int editMode, QWidget *parent)
     : QDialog(parent), EditMode(editMode), cds(list) {
@@ -196,19 +201,24 @@ void TqyMasterEditor::setTypeBox(QLineEdit *box, const QString &group, const QSi
   m_typeBox = box;
   m_typeGroup = group;
   m_typeSize = size;
+  m_typeOnEntry = onEntry;
   QAction *drop = box->addAction(style()->standardIcon(QStyle::SP_TitleBarUnshadeButton), QLineEdit::TrailingPosition);
   drop->setToolTip(QStringLiteral("选择类别"));
   connect(drop, &QAction::triggered, this, &TqyMasterEditor::dropDownTypes);
-  if (onEntry)
-    box->installEventFilter(this);
+  box->installEventFilter(this);
 }
 
 bool TqyMasterEditor::eventFilter(QObject *o, QEvent *e) {
-  // Entering the type box by key or mouse drops the tree down (not the
-  // focus coming back when the tree closes).
-  if (o == m_typeBox && e->type() == QEvent::FocusIn) {
-    const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
-    if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)
+  // A click into the type box drops the tree down, as its button does;
+  // with "on entry", so does entering it by key (not the focus coming back
+  // when the tree closes).
+  if (o == m_typeBox) {
+    bool drop = e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton;
+    if (m_typeOnEntry && e->type() == QEvent::FocusIn) {
+      const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+      drop = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason;
+    }
+    if (drop && !(m_typePanel && m_typePanel->isVisible()))
       QMetaObject::invokeMethod(this, &TqyMasterEditor::dropDownTypes, Qt::QueuedConnection);
   }
   return QDialog::eventFilter(o, e);
@@ -226,25 +236,34 @@ void TqyMasterEditor::dropDownTypes() {
     m_typeTree->setHeaderHidden(true);
     lay->addWidget(m_typeTree);
     m_tv = new TqyTV(this);
-    connect(m_typeTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *i) { tvTypeDblClick(i); });
+    // A click on a type or Enter on it chooses it (a double click too).
+    connect(m_typeTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *i) { tvTypeDblClick(i); });
+    connect(m_typeTree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *i) { tvTypeDblClick(i); });
   }
   if (!qyRunAction([this] { m_tv->TvCreate(m_typeTree, m_typeGroup); }))
     return;
   m_typeTree->expandAll();
-  m_typePanel->resize(m_typeSize);
+  // As wide as the box at least, and wide enough for the longest name.
+  const int frame = 2 + 2 * m_typeTree->frameWidth();
+  m_typeTree->header()->setStretchLastSection(false);
+  m_typeTree->resizeColumnToContents(0);
+  const int names = m_typeTree->columnWidth(0) + m_typeTree->verticalScrollBar()->sizeHint().width() + frame;
+  m_typeTree->header()->setStretchLastSection(true);
+  m_typePanel->resize(std::max({m_typeSize.width(), m_typeBox->width(), names}), m_typeSize.height());
   m_typePanel->move(m_typeBox->mapToGlobal(QPoint(0, m_typeBox->height())));
+  if (QTreeWidgetItem *cur = m_typeTree->currentItem())
+    m_typeTree->scrollToItem(cur);
   m_typePanel->show();
   m_typeTree->setFocus();
 }
 
 void TqyMasterEditor::tvTypeDblClick(QTreeWidgetItem *item) {
-  if (!item || !m_editState)
+  if (!item || !m_editState || !(m_typePanel && m_typePanel->isVisible()))
     return;
   const QString text = item->text(0);
   const int dash = text.indexOf(QLatin1Char('-'));
   typeChosen(TqyTV::nodeCode(item), dash < 0 ? QString() : text.mid(dash + 1));
-  if (m_typePanel)
-    m_typePanel->hide();
+  m_typePanel->hide();
 }
 
 // --- states --------------------------------------------------------------------

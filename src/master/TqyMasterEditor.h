@@ -79,7 +79,8 @@ public Q_SLOTS:
   void btnEditClick();
   // The drop-down button of the type box (edit state only).
   void dropDownTypes();
-  // A double-click on a type of the dropped-down tree.
+  // A type of the dropped-down tree chosen (a click, Enter or a double
+  // click on it): the box takes it and the tree closes.
   void tvTypeDblClick(QTreeWidgetItem *item);
   void btnCancelClick();
   void btnFirstClick();
@@ -127,8 +128,9 @@ protected:
 
   // --- the type box -----------------------------------------------------------------
   // The type box with its drop-down button; the tree of `group` drops down
-  // under it, `size` big, in the edit state only; with `onEntry` also when
-  // the box is entered.
+  // under it, `size` big (wider when the box or a name is wider), in the
+  // edit state only, by the button or a click into the box; with `onEntry`
+  // also when the box is entered by key.
   void setTypeBox(QLineEdit *box, const QString &group, const QSize &size, bool onEntry = false);
   virtual void typeChosen(const QString &code, const QString &name) = 0;
 
@@ -189,6 +191,7 @@ private:
   QLineEdit *m_typeBox = nullptr;
   QString m_typeGroup;
   QSize m_typeSize;
+  bool m_typeOnEntry = false;
   QFrame *m_typePanel = nullptr;
   QTreeWidget *m_typeTree = nullptr;
   TqyTV *m_tv = nullptr;

@@ -3,7 +3,7 @@
 // of TqyListEditDialog over a whole table, ordered by its key. "新建",
 // "编辑" and "删除" each test their permission (S02M04B01 to S02M04B03,
 // shared by both windows); "编辑" on an empty table still enters the edit
-// state; "删除" returns to the browse state. No field is required. The grid
+// state, on a new first row that "保存" stores; "删除" returns to the browse state. No field is required. The grid
 // is never edited in place.
 
 #include "TqyListEditDialog.h"

@@ -263,6 +263,7 @@ TqySearchDef TfrmSearchSend::searchDef() {
   s.gridID = 6;
   s.printIndex = 2;
   s.exportTitle = QStringLiteral("货物寄送记录查询结果");
+  s.moduleDataSetNames = {TfrmSend::moduleDef().reportDataSet};
   s.scopeCode = QStringLiteral("O02Y02A1B10");
   auto add = [&](const char *caption, const char *field, bool memo = false) {
     s.criteria.append({QString::fromUtf8(caption), QLatin1String(field), memo});

@@ -20,13 +20,23 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
+#include <QApplication>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// A window opened while a modal window runs (an editor's print menu) would be
+// blocked by it until it closes: such a preview belongs to the modal window
+// and is modal to it in turn, so it answers at once and goes with it.
+static QWidget *previewParent(QWidget *parent) {
+  return parent ? parent : QApplication::activeModalWidget();
+}
+
 TfrmPreview::TfrmPreview(std::unique_ptr<TqyReport> report, const QString &caption, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_report(std::move(report)), m_view(new TqyReportView(this)) {
+    : QWidget(previewParent(parent), Qt::Window), m_report(std::move(report)), m_view(new TqyReportView(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  if (!parent && parentWidget())
+    setWindowModality(Qt::WindowModal);
   setWindowTitle(caption.isEmpty() ? QStringLiteral("报表预览") : QStringLiteral("报表预览 - %1").arg(caption));
   build();
   if (m_report)

@@ -15,6 +15,8 @@
 #include "qyStartup.h"
 
 #include <QAction>
+#include <QCalendarWidget>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -193,6 +195,29 @@ private Q_SLOTS:
     QVERIFY(!qyStartBrevio(&shell, dir.path(), 0, &error));
     QVERIFY(error.contains("找不到模板数据库"));
     QVERIFY(!shell.login);
+  }
+
+  // Qt's own texts speak Chinese after start-up: the menu of a text box,
+  // the file chooser, the calendar's day names. (Last: it changes the
+  // process's language.)
+  void qtTextsInChinese() {
+    QLineEdit edit;
+    std::unique_ptr<QMenu> before(edit.createStandardContextMenu());
+    QStringList english;
+    for (QAction *a : before->actions())
+      english << a->text();
+    QVERIFY(english.join(' ').contains("Copy"));
+    const QStringList loaded = qyLoadQtTranslations(qApp);
+    QVERIFY2(!loaded.isEmpty(), "Qt's Chinese translations are missing (qt6-translations-l10n; run tools/install-deps)");
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *a : menu->actions())
+      texts << a->text();
+    QVERIFY2(texts.join(' ').contains(QStringLiteral("复制")), qPrintable(texts.join(' ')));
+    QVERIFY(!texts.join(' ').contains("Copy"));
+    QVERIFY(QCoreApplication::translate("QFileDialog", "File &name:").contains(QStringLiteral("文件名")));
+    QCOMPARE(QLocale().dayName(1), QStringLiteral("星期一"));
+    QCOMPARE(QCalendarWidget().locale().language(), QLocale::Chinese);
   }
 };
 

@@ -1,4 +1,5 @@
 #include "TfrmOther.h"
+#include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyGridFixture.h"
 #include "TqyDataSet.h"
@@ -19,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QAbstractItemView>
 #include <QtTest>
 
 // Dictionaries, tips and the operator usage test, on the engine of this run.
@@ -240,6 +243,63 @@ private Q_SLOTS:
     QApplication::sendEvent(&combo, &in);
     QVERIFY(combo.findText("在职甲") >= 0);
     QVERIFY(combo.findText("套") < 0);
+  }
+
+  // A pick made with the mouse in the open list stays picked: the focus
+  // coming back to the combo as its list closes does not refill it. Real
+  // mouse events on the combo and on its list.
+  void pickListKeepsMousePick() {
+    TqyScriptedDialogs dlg;
+    QVERIFY(ExecSql("insert into DicOther (OtherType, OtherName) values ('测试单位', '件'), ('测试单位', '台'), "
+                    "('测试单位', '套')"));
+    TqyDataSet ds;
+    ds.createFields({"Unit"});
+    ds.append();
+    ds.setValue("Unit", QStringLiteral("套"));
+    ds.post();
+    QWidget w;
+    auto *lay = new QVBoxLayout(&w);
+    auto *before = new QLineEdit(&w);
+    auto *combo = new QComboBox(&w);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    lay->addWidget(before);
+    lay->addWidget(combo);
+    FillFromDictionaryOnEntry("测试单位", false, combo);
+    TqyBinder binder(&ds);
+    binder.bind(combo, "Unit");
+    QCOMPARE(combo->currentText(), QStringLiteral("套"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+
+    // Entering by mouse fills the list; the arrow opens it.
+    const QPoint arrow(combo->width() - 6, combo->height() / 2);
+    QTest::mouseClick(combo, Qt::LeftButton, {}, arrow);
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    QCOMPARE(combo->count(), 4);
+    QTest::qWait(QApplication::doubleClickInterval() + 100); // a release right after opening is not a pick
+    const QModelIndex pick = combo->model()->index(combo->findText(QStringLiteral("台")), 0);
+    QVERIFY(pick.isValid());
+    const QPoint at = view->visualRect(pick).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY(combo->hasFocus());
+    QCOMPARE(combo->currentText(), QStringLiteral("台"));
+    QCOMPARE(ds.value("Unit").toString(), QStringLiteral("台"));
+    QCOMPARE(combo->count(), 4);
+
+    // Entering again (by key) still refills, keeping the pick.
+    QVERIFY(ExecSql("insert into DicOther (OtherType, OtherName) values ('测试单位', '箱')"));
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY(combo->hasFocus());
+    QCOMPARE(combo->count(), 5);
+    QCOMPARE(combo->currentText(), QStringLiteral("台"));
   }
 
   // --- operator usage ----------------------------------------------------------

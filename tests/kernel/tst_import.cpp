@@ -1,4 +1,5 @@
 #include "TfrmImport.h"
+#include "TqyCsv.h"
 #include "TqyDBGrid.h"
 #include "TqyImporter.h"
 #include "TqyQuery.h"
@@ -6,6 +7,8 @@
 #include "TqyShots.h"
 #include "TqyTestDb.h"
 #include "TqyWorkbook.h"
+#include "qyListDialog.h"
+#include "qySql.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -225,7 +228,9 @@ private Q_SLOTS:
       frm.show();
       qyShot(&frm, QStringLiteral("import.png"));
       frm.btnImportClick();
-      QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：4条"));
+      QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：4条\n未导入：2条，行号和原因见下表。\n行号\t原因\n"
+                                              "4\t“编号”列的“G1”已经存在\n"
+                                              "5\t“价格”列的“abc”不是数字"));
       QCOMPARE(dlg.last().caption, QStringLiteral("提示"));
       QCOMPARE(frm.importedCount(), 4);
       QCOMPARE(frm.skippedCount(), 3); // duplicate, letters in the price, the empty row
@@ -265,7 +270,13 @@ private Q_SLOTS:
     QCOMPARE(pick->findText(QStringLiteral("日期")), 5);
     pick->setCurrentText(QStringLiteral("日期"));
     again.btnImportClick();
-    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：0条"));
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：0条\n未导入：6条，行号和原因见下表。\n行号\t原因\n"
+                           "2\t“编号”列的“G1”已经存在\n"
+                           "3\t“编号”列的“G2”已经存在\n"
+                           "4\t“编号”列的“G1”已经存在\n"
+                           "5\t“价格”列的“abc”不是数字\n"
+                           "6\t“编号”列的“G5”已经存在\n"
+                           "8\t“编号”列的“G7”已经存在"));
     QCOMPARE(goods(), 4);
     QCOMPARE(qyScalar("select XLSField from DicGrids where GridID=? and FieldName='GoodsText02'", {kGrid}).toString(),
              QStringLiteral("日期"));
@@ -283,7 +294,9 @@ private Q_SLOTS:
     QCOMPARE(frm.dataRowCount(), 5);
     mapGoods(frm);
     frm.btnImportClick();
-    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：3条"));
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：3条\n未导入：2条，行号和原因见下表。\n行号\t原因\n"
+                           "4\t“编号”列的“G1”已经存在\n"
+                           "5\t“价格”列的“abc”不是数字"));
     QCOMPARE(qyScalar("select GoodsQDPrice from TGoods where GoodsCode='G2'").toDouble(), 6.0);
     QCOMPARE(qyScalar("select GoodsMemo from TGoods where GoodsCode='G2'").toString(), QStringLiteral("多行\n备注"));
 
@@ -299,7 +312,8 @@ private Q_SLOTS:
     QVERIFY(frm2.openWorkbook(csv));
     QCOMPARE(frm2.cboSheet->currentText(), QStringLiteral("更多"));
     frm2.btnImportClick(); // the stored mapping is used as offered
-    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：1条"));
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：1条\n未导入：1条，行号和原因见下表。\n行号\t原因\n"
+                           "3\t“价格”列的“x”不是数字"));
     QCOMPARE(qyScalar("select GoodsName from TGoods where GoodsCode='C1'").toString(), QStringLiteral("逗号, 和\"引号\""));
   }
 
@@ -362,7 +376,46 @@ private Q_SLOTS:
     QCOMPARE(calls, 2);
     QCOMPARE(res.stored, 7);
     QCOMPARE(res.skipped, 1);
+    QCOMPARE(res.refused.size(), 1);
+    QCOMPARE(res.refused[0].row, 5); // the sheet's fifth row (the headers are the first)
+    QCOMPARE(res.refused[0].reason, QStringLiteral("“编号”列的“K1”已经存在"));
     QCOMPARE(goods(), res.stored); // nothing beyond the rows reported
+  }
+
+  // The reasons of refused rows: a text that does not fit its column, a
+  // value taken by a stored row or by a row above. An empty row is no
+  // refusal.
+  void refusedRowsWithReasons() {
+    QVERIFY(ExecSql("insert into TGoods (GoodsCode, GoodsName) values ('OLD', '旧')"));
+    const QList<QStringList> rows{{"编号", "名称", "价格"}, {"A1", "甲", "1"},   {"OLD", "乙", "2"}, {"", "", ""},
+                                  {"A2", "丙", "十元"},    {"A1", "丁", "3"},   {"A3", "戊", ""}};
+    TqyImporter imp(QStringLiteral("TGoods"));
+    const auto res = imp.run(
+        rows, TqyImporter::mapHeaders({{"GoodsCode", "编号"}, {"GoodsName", "名称"}, {"GoodsQDPrice", "价格"}}, rows[0]));
+    QCOMPARE(res.stored, 2);
+    QCOMPARE(res.skipped, 4);
+    QStringList got;
+    for (const TqyImporter::Refusal &f : res.refused)
+      got << QStringLiteral("%1 %2").arg(f.row).arg(f.reason);
+    QCOMPARE(got, QStringList({"3 “编号”列的“OLD”已经存在", "5 “价格”列的“十元”不是数字", "6 “编号”列的“A1”已经存在"}));
+  }
+
+  // The list of refused rows saves as CSV that a spreadsheet reads.
+  void refusedListSaves() {
+    const QString path = tmp.filePath("refused.csv");
+    QString error;
+    QVERIFY2(qySaveList(path, {"行号", "原因"}, {{"3", "“编号”列的“A,1”已经存在"}, {"5", "引号\"x\""}}, &error),
+             qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const auto read = TqyCsv::parse(QString::fromUtf8(bytes));
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(read[1].value(1).toString(), QStringLiteral("“编号”列的“A,1”已经存在"));
+    QCOMPARE(read[2].value(1).toString(), QStringLiteral("引号\"x\""));
+    QVERIFY(!qySaveList(tmp.filePath("no/such/dir/x.csv"), {"a"}, {}, &error));
+    QVERIFY(!error.isEmpty());
   }
 };
 

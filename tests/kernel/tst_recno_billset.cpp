@@ -2,6 +2,8 @@
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyQuery.h"
+#include "TqyRecNo.h"
+#include "qyGrid.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
 #include "qySql.h"
@@ -112,6 +114,98 @@ private Q_SLOTS:
     QCOMPARE(dlg.count(), 0);
     QVERIFY(!w.isEditing());
     QCOMPARE(qyScalar("select BillPrefix2 from DicBill where BillID=8").toString(), QStringLiteral("TYPED"));
+  }
+
+  // Every grid column that shows a numbered code is wide enough for a full
+  // code of its rule with both prefixes set (two letters each).
+  void codeColumnsFitAFullCode() {
+    struct Rule {
+      QString field, code;
+    };
+    QList<Rule> rules;
+    TqyQuery q;
+    q.execOrThrow("select BillRecNoField, BillPrefix1, BillPrefix2, BillDateLenght, BillNumLenght from DicBill");
+    while (q.next()) {
+      if (q.value(0).toString().isEmpty())
+        continue;
+      const QString p1 = q.value(1).toString().isEmpty() ? QStringLiteral("SZ") : q.value(1).toString();
+      const QString p2 = q.value(2).toString().isEmpty() ? QStringLiteral("JS") : q.value(2).toString();
+      rules << Rule{q.value(0).toString(),
+                    TqyRecNo::composeCode(TqyRecNo::composePrefix(p1, p2), TqyRecNo::datePart(QDate(2026, 12, 28), q.value(3).toInt()),
+                                          1, q.value(4).toInt())};
+    }
+    QVERIFY(rules.size() > 5);
+    QStringList narrow;
+    for (const Rule &r : rules) {
+      TqyQuery g;
+      g.execOrThrow("select distinct GridID from DicGrids where lower(FieldName)=lower(?) and Show=1", {r.field});
+      while (g.next()) {
+        TqyDBGrid grid;
+        QVERIFY(qyDrawDBGridEh(&grid, g.value(0).toInt()));
+        const int col = grid.columnOfField(r.field);
+        if (col < 0)
+          continue;
+        const int need = grid.fontMetrics().horizontalAdvance(r.code) + 12; // the cell's margins
+        if (grid.columnWidth(col) < need)
+          narrow << QStringLiteral("grid %1 %2: %3 < %4 (%5)")
+                        .arg(g.value(0).toInt())
+                        .arg(r.field)
+                        .arg(grid.columnWidth(col))
+                        .arg(need)
+                        .arg(r.code);
+      }
+    }
+    QVERIFY2(narrow.isEmpty(), qPrintable(narrow.join("; ")));
+  }
+
+  // Closing with an edited cell asks: 取消 stays, 否 drops the edit, 是
+  // saves it. Esc asks the same. Without an edit nothing is asked.
+  void closingAsksForEditedRules() {
+    TqyScriptedDialogs dlg;
+    TfrmBillSet w;
+    w.show();
+    auto typeCell = [&](const QString &text) {
+      w.btnEditClick();
+      QVERIFY(w.cdsBill->locate("BillID", 8));
+      const QModelIndex idx = w.grdBill->model()->index(w.cdsBill->recNo(), w.grdBill->columnOfField("BillPrefix2"));
+      w.grdBill->setCurrentIndex(idx);
+      w.grdBill->edit(idx);
+      QLineEdit *editor = nullptr;
+      for (QLineEdit *e : w.grdBill->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+          editor = e;
+      QVERIFY(editor);
+      editor->setText(text);
+    };
+    const QString stored = qyScalar("select BillPrefix2 from DicBill where BillID=8").toString();
+    typeCell(QStringLiteral("KEPT"));
+    dlg.answer(TqyDialogs::AnswerCancel);
+    QVERIFY(!w.close());
+    QCOMPARE(dlg.count(), 1);
+    QCOMPARE(dlg.last().text, TfrmBillSet::unsavedQuestion());
+    QCOMPARE(dlg.last().buttons, TqyDialogs::YesNoCancel);
+    QVERIFY(w.isVisible() && w.isEditing());
+    QCOMPARE(w.cdsBill->value("BillPrefix2").toString(), QStringLiteral("KEPT"));
+
+    dlg.answer(TqyDialogs::AnswerNo);
+    QVERIFY(w.close());
+    QCOMPARE(qyScalar("select BillPrefix2 from DicBill where BillID=8").toString(), stored);
+
+    w.show();
+    typeCell(QStringLiteral("SAVED"));
+    dlg.answer(TqyDialogs::AnswerYes);
+    w.reject(); // Esc
+    QVERIFY(!w.isVisible());
+    QCOMPARE(dlg.count(), 3);
+    QCOMPARE(qyScalar("select BillPrefix2 from DicBill where BillID=8").toString(), QStringLiteral("SAVED"));
+
+    // Editing without a change, and browsing, close without a question.
+    w.show();
+    w.btnEditClick();
+    QVERIFY(w.close());
+    w.show();
+    QVERIFY(w.close());
+    QCOMPARE(dlg.count(), 3);
   }
 
   // "导出" proposes 单据配置列表 and writes the rules as listed; "打印" opens

@@ -247,6 +247,22 @@ private Q_SLOTS:
     QCOMPARE(qyScalar("select PaAreaCode from TPostalArea").toString(), QStringLiteral("518000"));
   }
 
+  // "编辑" on an empty list: what is typed is stored by "保存", not lost.
+  void postalAreaEditOnEmptyList() {
+    master_fixture::loginWith({"S02M04B02"});
+    TfrmPostalArea w;
+    w.FormShow();
+    QCOMPARE(w.cds->recordCount(), 0);
+    w.btnEditClick();
+    QVERIFY(w.isEditState());
+    auto *city = qobject_cast<QLineEdit *>(w.box("PaCity"));
+    city->setText("深圳");
+    Q_EMIT city->textEdited(city->text());
+    QVERIFY(w.btnSaveClick());
+    QCOMPARE(master_fixture::column("select PaCity from TPostalArea"), QStringList{"深圳"});
+    QCOMPARE(w.lblCount->text(), QStringLiteral("记录总数：1 条"));
+  }
+
   // Every window and entry of master data is known to the main window.
   void registration() {
     registerMasterWindows();

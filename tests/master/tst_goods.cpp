@@ -8,6 +8,7 @@
 #include "TqyReportDocument.h"
 #include "TqyMasterFixture.h"
 #include "TqyScriptedDialogs.h"
+#include "TqyTabWalk.h"
 #include "TqyTV.h"
 #include "TqyTestDb.h"
 
@@ -304,7 +305,8 @@ private Q_SLOTS:
     e->btnNewClick();
     e->dropDownTypes();
     QVERIFY(e->typePanel()->isVisible());
-    QCOMPARE(e->typePanel()->size(), QSize(169, 150));
+    QCOMPARE(e->typePanel()->height(), 150);
+    QVERIFY(e->typePanel()->width() >= qMax(169, e->edtType->width()));
     e->tvTypeDblClick(TqyTV::findNode(e->typeTree(), "0302-机械设备"));
     QVERIFY(!e->typePanel()->isVisible());
     QCOMPARE(e->edtType->text(), QStringLiteral("机械设备"));
@@ -546,7 +548,10 @@ private Q_SLOTS:
     QCOMPARE(frm.headerFor("GoodsType"), QStringLiteral("类别编号"));
     QCOMPARE(frm.headerFor("TypeName"), QString()); // a joined name is not imported
     frm.btnImportClick();
-    QCOMPARE(dlg->lastText(), QStringLiteral("导入数据：2条"));
+    // The refused rows by their row in the sheet, with the reason.
+    QCOMPARE(dlg->lastText(), QStringLiteral("导入数据：2条\n未导入：2条，行号和原因见下表。\n行号\t原因\n"
+                                             "4\t“商品编号”列的“G0001”已经存在\n"
+                                             "5\t“默认报价”列的“十元”不是数字"));
     QCOMPARE(frm.importedCount(), 2);
     showList();
     QCOMPARE(list->lblCount->text(), QStringLiteral("总记录数：4条(1页)"));
@@ -555,6 +560,124 @@ private Q_SLOTS:
     QCOMPARE(list->cds->value("GoodsQDPrice").toDouble(), 1234.5);
     QVERIFY(list->cds->locate("GoodsCode", "I002"));
     QCOMPARE(list->cds->text("GoodsName"), QStringLiteral("导入'商品\"二\""));
+  }
+
+  // The type tree with real mouse and key events: a click into the box
+  // opens it, as wide as the box at least and showing whole names; one
+  // click on a type chooses it, and so does Enter.
+  void typePickerByMouseAndKey() {
+    QVERIFY(ExecSql("insert into DicType (TypeGroup, TypeCode, TypeName) values ('商品', '0303', ?)",
+                    {QStringLiteral("特别长的类别名称用来检查下拉树的宽度是否足够宽")}));
+    showList();
+    auto e = openEditor(0);
+    e->resize(900, 600);
+    e->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.get()));
+    e->btnNewClick();
+    QTest::mouseClick(e->edtType, Qt::LeftButton);
+    QTRY_VERIFY(e->typePanel() && e->typePanel()->isVisible());
+    QTreeWidget *tree = e->typeTree();
+    QVERIFY(e->typePanel()->width() >= e->edtType->width());
+    QTreeWidgetItem *longest = TqyTV::findNode(tree, "0303-特别长的类别名称用来检查下拉树的宽度是否足够宽");
+    QVERIFY(longest);
+    QVERIFY2(tree->visualItemRect(longest).left() + tree->fontMetrics().horizontalAdvance(longest->text(0)) <=
+                 tree->viewport()->width(),
+             "the longest name is cut");
+    QTreeWidgetItem *item = TqyTV::findNode(tree, "0302-机械设备");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    QTRY_VERIFY(!e->typePanel()->isVisible());
+    QCOMPARE(e->edtType->text(), QStringLiteral("机械设备"));
+    QCOMPARE(list->cds->text("GoodsType"), QStringLiteral("0302"));
+
+    QTest::mouseClick(e->edtType, Qt::LeftButton);
+    QTRY_VERIFY(e->typePanel()->isVisible());
+    tree->setCurrentItem(TqyTV::findNode(tree, "01-原材料"));
+    QTest::keyClick(tree, Qt::Key_Return);
+    QTRY_VERIFY(!e->typePanel()->isVisible());
+    QCOMPARE(e->edtType->text(), QStringLiteral("原材料"));
+    e->btnCancelClick();
+  }
+
+  // Tab goes through the editor's 基本信息 in reading order (real Tab
+  // presses), the type box included.
+  void editorTabOrder() {
+    showList();
+    auto e = openEditor(0);
+    e->resize(900, 600);
+    e->show();
+    QVERIFY(QTest::qWaitForWindowActive(e.get()));
+    e->btnNewClick();
+    const QStringList order{"GoodsCode",      "GoodsName",     "TypeName",     "GoodsSpec",       "GoodsModel",
+                            "GoodsUnits",     "GoodsBarcode",  "GoodsSafety",  "DefaultDepot",    "GoodsWeight",
+                            "GoodsPacking",   "GoodsProperty", "GoodsQLPrice", "GoodsQDPrice",    "GoodsQHPrice",
+                            "GoodsInPrice",   "GoodsOutPrice", "GoodsAvePrice", "GoodsUpLimit",   "GoodsLowLimit",
+                            "GoodsTax",       "GoodsClientCode", "GoodsSupplier", "GoodsProduct", "GoodsMemo"};
+    QCOMPARE(tab_walk::walk(e->box("GoodsCode"), order), order);
+    e->btnCancelClick();
+  }
+
+  // The list still prints after an editor over it was opened and closed:
+  // the editor's registration of the list's rows goes with the editor only.
+  void listPrintsAfterEditor() {
+    showList();
+    openEditor(0).reset();
+    list->btnPrint->menu()->actions().first()->trigger();
+    QPointer<TfrmPreview> preview = list->mpPrint->lastPreview();
+    QVERIFY2(preview, qPrintable(dlg->lastText()));
+    QVERIFY(printedText(preview).contains("G0002"));
+    delete preview;
+  }
+
+  // A preview opened from the modal editor answers real mouse and key
+  // events while the editor runs: its close button and Esc close it, and
+  // the editor is usable again afterwards.
+  void previewFromModalEditorIsUsable() {
+    showList();
+    list->cds->first();
+    bool closedByMouse = false, closedByKey = false, editorUsable = false;
+    QTimer::singleShot(0, [&] {
+      auto *w = qobject_cast<TfrmGoodsEdit *>(QApplication::activeModalWidget());
+      if (!w)
+        return;
+      auto openPreview = [&]() -> QPointer<TfrmPreview> {
+        w->btnPrint->menu()->actions().first()->trigger();
+        QPointer<TfrmPreview> p = w->mpPrint->lastPreview();
+        if (p && QTest::qWaitForWindowExposed(p))
+          p->activateWindow();
+        return p;
+      };
+      QPointer<TfrmPreview> p = openPreview();
+      if (p) {
+        QToolButton *close = nullptr;
+        for (QToolButton *b : p->findChildren<QToolButton *>())
+          if (b->text() == QStringLiteral("关闭"))
+            close = b;
+        if (!close)
+          return;
+        const QPoint at = close->mapTo(p, close->rect().center());
+        QTest::mouseClick(p->windowHandle(), Qt::LeftButton, {}, at);
+        closedByMouse = QTest::qWaitFor([&] { return !p || !p->isVisible(); }, 2000);
+      }
+      p = openPreview();
+      if (p) {
+        QTest::qWaitFor([&] { return QApplication::activeWindow() == p; }, 2000);
+        QTest::keyClick(p->windowHandle(), Qt::Key_Escape);
+        closedByKey = QTest::qWaitFor([&] { return !p || !p->isVisible(); }, 2000);
+      }
+      QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }, 2000);
+      const QPoint at = w->btnClose->mapTo(w, w->btnClose->rect().center());
+      QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, at);
+      editorUsable = QTest::qWaitFor([&] { return !w->isVisible(); }, 2000);
+    });
+    QTimer::singleShot(15000, [] {
+      for (int i = 0; i < 3; ++i)
+        if (QWidget *w = QApplication::activeModalWidget())
+          w->close();
+    });
+    list->btnViewClick();
+    QVERIFY(closedByMouse);
+    QVERIFY(closedByKey);
+    QVERIFY(editorUsable);
   }
 
   // "新建" of the list opens the editor modally in new mode; closing it

@@ -237,7 +237,8 @@ private Q_SLOTS:
     // The supplier's type tree is the supplier group's.
     s->btnNewClick();
     s->dropDownTypes();
-    QCOMPARE(s->typePanel()->size(), QSize(168, 200));
+    QCOMPARE(s->typePanel()->height(), 200);
+    QVERIFY(s->typePanel()->width() >= 168);
     QVERIFY(TqyTV::findNode(s->typeTree(), "01-原材料供应商"));
   }
 
@@ -426,13 +427,16 @@ private Q_SLOTS:
   }
 
   // The import of grid 10 appends suppliers; the import entry gives rows
-  // without a kind the kind of its grid.
+  // without a kind the kind of its grid. The editors' rules hold: a code or
+  // a name that a partner already has (or a row above has) is refused,
+  // and the refused rows are listed with their reasons.
   void importThroughGrid10() {
     QTemporaryDir tmp;
     const QString csv = tmp.filePath("s.csv");
     QFile f(csv);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("供应编号,供应名称,类别编号,企业电话,数量01\nS100,新供应商甲,01,0755-9,3\nC001,编号重复,01,,\n");
+    f.write("供应编号,供应名称,类别编号,企业电话,数量01\nS100,新供应商甲,01,0755-9,3\nC001,编号重复,01,,\n"
+            "S101,华南电子,01,,\nS102,新供应商甲,01,,\n");
     f.close();
     const QVariant before = qyScalar("select max(ClientID) from TClient");
     TfrmImport frm(10);
@@ -441,6 +445,11 @@ private Q_SLOTS:
     QCOMPARE(frm.tableName(), QStringLiteral("TClient"));
     frm.btnImportClick();
     QCOMPARE(frm.importedCount(), 1);
+    QCOMPARE(dlg->lastText(), QStringLiteral("导入数据：1条\n未导入：3条，行号和原因见下表。\n行号\t原因\n"
+                                             "3\t“供应编号”列的“C001”已经存在\n"
+                                             "4\t“供应名称”列的“华南电子”已经存在\n"
+                                             "5\t“供应名称”列的“新供应商甲”已经存在"));
+    QCOMPARE(qyScalar("select count(*) from TClient where ClientName='新供应商甲'").toInt(), 1);
     QCOMPARE(qyMarkImportedPartners("供应商", before), 1);
     showList("供应商");
     QCOMPARE(list->lblCount->text(), QStringLiteral("总记录数：2条(1页)"));

@@ -1,15 +1,20 @@
 #include "TfrmSend.h"
+#include "TMPonChick.h"
+#include "TfrmPreview.h"
 #include "TqyBinder.h"
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
+#include "TqyTabWalk.h"
 #include "TqyTestDb.h"
 #include "qySql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
@@ -63,6 +68,31 @@ private Q_SLOTS:
   void cleanup() {
     dlg.reset();
     db.reset();
+  }
+
+  // Tab goes through the whole form of a new shipment in the order it is
+  // read, past the empty read-only 审核日期 box, one block after the other.
+  // Real Tab presses.
+  void tabFollowsTheForm() {
+    TfrmSend w;
+    w.resize(1280, 800);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btnNewClick();
+    QVERIFY(w.cds()->value("SendAuditDate").isNull());
+    QStringList order{"SendCode",     "SendDate",     "SendMaker", "SendAuditor", "SendGoods",
+                      "SendNumber",   "SendPrice",    "SendAuditDate", "SendShipping", "SendPremiums",
+                      "SendComp",     "SendNo",       "SendType"};
+    for (const QStringList &block : {TfrmSend::recipientFields(), TfrmSend::senderFields()})
+      for (int i : {0, 1, 2, 3, 5, 4, 6, 7, 8}) // as the block places them
+        order << block[i];
+    order << "SendRemark" << "SendMemo";
+    QCOMPARE(tab_walk::walk(w.binder()->widget("SendCode"), order), order);
+    // Backwards too, out of the empty date box.
+    QWidget *audit = w.binder()->widget("SendAuditDate");
+    audit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), w.binder()->widget("SendPrice"));
   }
 
   void newRequiredAndSave() {
@@ -319,6 +349,28 @@ private Q_SLOTS:
     QCOMPARE(module->cds()->text("SendCode"), code);
     TqyModuleRegistry::setOpener(nullptr);
     delete module;
+  }
+
+  // The search's print menu works with the module's window closed: every
+  // template of it finds the data sets it reads, the module's list among
+  // them (the search's result).
+  void searchPrintsWithoutTheModule() {
+    QVERIFY(ExecSql("insert into TSend (SendCode, SendDate, SendMaker, SendGoods) values ('S-PRINT', ?, 'Admin', '货')",
+                    {QDate::currentDate()}));
+    TfrmSearchSend s;
+    s.FormShow();
+    QVERIFY(s.btnQueryClick());
+    QCOMPARE(s.result()->recordCount(), 1);
+    QVERIFY(s.printMenu());
+    const QList<QAction *> items = s.printMenu()->actions();
+    QVERIFY(items.size() >= 3);
+    for (QAction *a : items) {
+      dlg->clear();
+      a->trigger();
+      QPointer<TfrmPreview> p = s.printer()->lastPreview();
+      QVERIFY2(p && dlg->count() == 0, qPrintable(a->text() + ": " + dlg->lastText()));
+      delete p;
+    }
   }
 
   void searchSwapsBlocks() {

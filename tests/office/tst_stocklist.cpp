@@ -1,4 +1,5 @@
 #include "TfrmStockList.h"
+#include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDocument.h"
@@ -6,6 +7,7 @@
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyShots.h"
+#include "TqyTabWalk.h"
 #include "TqyTestDb.h"
 #include "qySql.h"
 
@@ -68,6 +70,22 @@ private Q_SLOTS:
   void cleanup() {
     dlg.reset();
     db.reset();
+  }
+
+  // Tab goes through the form of a new request in its order, past the
+  // empty date boxes (editable or read-only). Real Tab presses.
+  void tabFollowsTheForm() {
+    TfrmStockList w;
+    w.resize(1280, 800);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btnNewClick();
+    QVERIFY(w.cds()->value("SlRequiredDate").isNull());
+    const QStringList order{"SlCode",        "SlPurchaseDate", "SlDate",        "SlMaker",     "SlDept",
+                            "SlRequiredDate", "SlType",        "SlPeriod",      "SlDeptHead",  "SlDeptManager",
+                            "SlHRManager",    "SlGeneralManager", "SlResult",   "SlAuditor",   "SlAuditDate",
+                            "SlRemark"};
+    QCOMPARE(tab_walk::walk(w.binder()->widget("SlCode"), order), order);
   }
 
   // 新建, the required fields, lines added with 增行 (the estimated amount

@@ -405,6 +405,32 @@ private Q_SLOTS:
     QCOMPARE(ds->recNo(), 0);
   }
 
+  void registrationsStackAndUnwind() {
+    // A dialog publishes its list window's data set under the list's own
+    // name; when the dialog goes, the list still has its entry. The same
+    // owner publishing again replaces its entry.
+    auto rows = makeDs(QStringLiteral("商品明细表"), {"Code"}, {{"G1"}});
+    TqyDataSetRegistry reg;
+    QObject list;
+    auto editor = std::make_unique<QObject>();
+    reg.publish(&list, rows.get());
+    reg.publish(editor.get(), rows.get(), QStringLiteral("商品明细表"));
+    QCOMPARE(reg.find(QStringLiteral("商品明细表"), editor.get()).owner.data(), editor.get());
+    QCOMPARE(reg.find(QStringLiteral("商品明细表"), &list).owner.data(), &list);
+    QCOMPARE(reg.find(QStringLiteral("商品明细表")).owner.data(), editor.get()); // the latest first
+    editor.reset();
+    QVERIFY(reg.contains(QStringLiteral("商品明细表"), &list));
+    QVERIFY(reg.contains(QStringLiteral("商品明细表")));
+    QCOMPARE(reg.find(QStringLiteral("商品明细表")).owner.data(), &list);
+    // Unpublishing another window leaves the list's entry.
+    QObject other;
+    reg.publish(&other, rows.get());
+    reg.unpublish(&other);
+    QVERIFY(reg.contains(QStringLiteral("商品明细表"), &list));
+    reg.unpublish(&list);
+    QVERIFY(!reg.contains(QStringLiteral("商品明细表")));
+  }
+
   void masterDetailByKey() {
     // Two documents; the window's line data set holds only the lines of the
     // current document (B), the loader reads the others. The current rows

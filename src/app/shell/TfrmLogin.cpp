@@ -9,6 +9,7 @@
 #include "TqyQuery.h"
 #include "qyOperatorLogin.h"
 #include "qyPictures.h"
+#include "qyPickLists.h"
 #include "qyProfiles.h"
 #include "qySchemaSync.h"
 #include "qySkins.h"
@@ -64,8 +65,8 @@ TfrmLogin::TfrmLogin(TfrmMain *main, QWidget *parent) : QWidget(parent, Qt::Wind
   cboUser = new QComboBox(this);
   cboUser->setEditable(true);
   cboUser->setInsertPolicy(QComboBox::NoInsert);
-  cboUser->installEventFilter(this);
-  cboUser->lineEdit()->installEventFilter(this);
+  // Its operators are read again on every entry (not when its own list closes).
+  RefillOnEntry(cboUser, [this] { cboUserEnter(); });
   edtPassWord = new QLineEdit(this);
   edtPassWord->setEchoMode(QLineEdit::Password);
 
@@ -375,8 +376,6 @@ void TfrmLogin::keyPressEvent(QKeyEvent *e) {
 bool TfrmLogin::eventFilter(QObject *o, QEvent *e) {
   if (o == imgLogin && e->type() == QEvent::MouseButtonPress)
     imgLoginClick();
-  else if ((o == cboUser || o == cboUser->lineEdit()) && e->type() == QEvent::FocusIn)
-    cboUserEnter();
   return QWidget::eventFilter(o, e);
 }
 

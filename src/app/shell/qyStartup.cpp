@@ -3,8 +3,31 @@
 #include "TfrmLogo.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
+
+QStringList qyLoadQtTranslations(QCoreApplication *app) {
+  const QLocale chinese(QLocale::Chinese, QLocale::China);
+  QLocale::setDefault(chinese);
+  const QStringList dirs{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"))};
+  QStringList loaded;
+  for (const char *catalog : {"qtbase"}) {
+    for (const QString &dir : dirs) {
+      auto *t = new QTranslator(app);
+      if (t->load(chinese, QLatin1String(catalog), QStringLiteral("_"), dir) && QCoreApplication::installTranslator(t)) {
+        loaded << t->filePath();
+        break;
+      }
+      delete t;
+    }
+  }
+  return loaded;
+}
 
 bool qyStartBrevio(TqyShell *shell, const QString &dataRoot, int splashMs, QString *error) {
   // The data module object comes first only because the splash finds its

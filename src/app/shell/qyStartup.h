@@ -6,7 +6,11 @@
 #include "TfrmLogin.h"
 #include "TfrmMain.h"
 
+#include <QStringList>
+
 #include <memory>
+
+class QCoreApplication;
 
 // The lasting objects of a running program.
 struct TqyShell {
@@ -19,3 +23,9 @@ struct TqyShell {
 // milliseconds (0 skips the wait). On return the login window is shown.
 // False (with *error) when the profile store cannot be read or made.
 bool qyStartBrevio(TqyShell *shell, const QString &dataRoot, int splashMs, QString *error);
+
+// Qt's own texts (file choosers, the menus of text boxes, the calendar, the
+// standard buttons) in Chinese: the Chinese locale for names of days and
+// months, and the translations that Qt ships, from Qt's folder or a
+// "translations" folder beside the program. Returns the files loaded.
+QStringList qyLoadQtTranslations(QCoreApplication *app);

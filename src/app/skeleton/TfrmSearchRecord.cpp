@@ -139,6 +139,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   setObjectName(def.className);
   setAttribute(Qt::WA_DeleteOnClose);
   TqyDataSetRegistry::global().publish(this, m_result);
+  for (const QString &name : def.moduleDataSetNames)
+    TqyDataSetRegistry::global().publish(this, m_result, name);
   auto *lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   auto *bar = new QToolBar(this);

@@ -68,6 +68,10 @@ struct TqySearchDef {
   int printIndex = -1;
   QString exportTitle;  // "货物寄送记录查询结果"
   QString dataSetName = QStringLiteral("货物寄送查询结果");
+  // Further names of the result: the print menu is the module's, and its
+  // templates read the module's list by the module's name (the result has
+  // the same fields), also when the module's window is not open.
+  QStringList moduleDataSetNames;
   QString scopeCode;    // e.g. "O02Y02A1B10": B1 显示, B2 导出, B3 print, B4 department, B5 all
   // Which records an operator may find: his own, his department's (B4) or
   // all (B5), by the maker's operator row (ByMaker); his department's by a
@@ -144,6 +148,8 @@ public:
   TqyDataSet *lines() const { return m_lines; }       // nullptr without lines
   TqyDBGrid *linesGrid() const { return m_linesGrid; }
   QToolButton *button(const QString &name) const { return m_buttons.value(name); }
+  QMenu *printMenu() const { return m_printMenu; } // nullptr without a print menu
+  TMPonChick *printer() const { return m_print; }
   // The query as the window's fields and the operator's rights give it.
   Query currentQuery() const;
 

@@ -9,6 +9,7 @@
 #include "qySql.h"
 #include "qyToolButtons.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -154,6 +155,40 @@ void TfrmBillSet::btnExportClick() { ExportGrid(grdBill, QStringLiteral("单据�
 void TfrmBillSet::btnPrintClick() { PrintGrid(grdBill, QStringLiteral("单据设置列表")); }
 
 void TfrmBillSet::btnCloseClick() { close(); }
+
+bool TfrmBillSet::confirmClose() {
+  if (!m_editing)
+    return true;
+  grdBill->commitEdit();
+  if (cdsBill->isEditing())
+    cdsBill->post();
+  if (cdsBill->changeCount() > 0) {
+    const auto a = TqyDialogs::instance().message(TqyDialogs::Question, QStringLiteral("询问"), unsavedQuestion(),
+                                                  TqyDialogs::YesNoCancel, TqyDialogs::AnswerCancel);
+    if (a == TqyDialogs::AnswerYes) {
+      btnSaveClick();
+      return !m_editing; // a refused save keeps the window and what was typed
+    }
+    if (a != TqyDialogs::AnswerNo)
+      return false;
+  }
+  cdsBill->cancelUpdates();
+  setEditing(false);
+  return true;
+}
+
+void TfrmBillSet::closeEvent(QCloseEvent *e) {
+  if (!confirmClose()) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+void TfrmBillSet::reject() {
+  if (confirmClose())
+    QDialog::reject();
+}
 
 void TfrmBillSet::setGoodsMode(int style, const QString &caption, const QString &message) {
   if (!ExecSql(QStringLiteral("update DicGrids set ButtonStyle=? where ButtonStyle>10"), {style})) {

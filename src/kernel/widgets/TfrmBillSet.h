@@ -32,6 +32,10 @@ public:
   QAction *mniDropDownMode, *mniPopupMode;
 
   bool isEditing() const { return m_editing; }
+  // Asked when the window closes (关闭, Esc) with edited rules not saved:
+  // 是 saves (a refused save keeps the window open), 否 drops them,
+  // 取消 stays.
+  static QString unsavedQuestion() { return QStringLiteral("单据设置已经修改，要保存吗？"); }
 
 public Q_SLOTS:
   void FormShow();
@@ -43,13 +47,17 @@ public Q_SLOTS:
   void mniDropDownModeClick(); // 修改为下拉选货模式
   void mniPopupModeClick();    // 修改为弹窗选货模式
 
+  void reject() override;
+
 protected:
   void showEvent(QShowEvent *e) override;
+  void closeEvent(QCloseEvent *e) override;
 
 private:
   void setEditing(bool on);
   void setGoodsMode(int style, const QString &caption, const QString &message);
   bool checkRules();
+  bool confirmClose();
   bool m_editing = false;
   bool m_shown = false;
 };

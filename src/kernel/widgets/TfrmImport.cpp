@@ -1,5 +1,7 @@
 #include "TfrmImport.h"
 
+#include "qyListDialog.h"
+
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
@@ -207,7 +209,18 @@ void TfrmImport::btnImportClick() {
     if (res.stored == 0)
       return;
   }
-  qyInfo(QStringLiteral("导入数据：%1条").arg(res.stored));
+  if (res.refused.isEmpty()) {
+    qyInfo(QStringLiteral("导入数据：%1条").arg(res.stored));
+    return;
+  }
+  // The refused rows with their reasons, as a list the user can keep.
+  QList<QStringList> rows;
+  for (const TqyImporter::Refusal &f : res.refused)
+    rows << QStringList{QString::number(f.row), f.reason};
+  qyShowList(
+      QStringLiteral("提示"),
+      QStringLiteral("导入数据：%1条\n未导入：%2条，行号和原因见下表。").arg(res.stored).arg(res.refused.size()),
+      {QStringLiteral("行号"), QStringLiteral("原因")}, rows);
 }
 
 void TfrmImport::btnQuitClick() {

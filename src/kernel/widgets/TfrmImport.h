@@ -1,7 +1,8 @@
 #pragma once
 // "设置字段映射": maps the column headers of a spreadsheet to the fields of
 // the import grid's table, keeps the mapping in DicGrids.XLSField (offered
-// again next time) and appends the rows of the chosen sheet.
+// again next time) and appends the rows of the chosen sheet. The rows it
+// refused are listed after the count, each with its row number and reason.
 
 #include "TqyWorkbook.h"
 

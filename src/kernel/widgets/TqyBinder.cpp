@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHBoxLayout>
@@ -25,7 +26,37 @@ const char *const kRadioValue = "qyRadioValue";
 QList<QRadioButton *> radiosOf(QWidget *w) {
   return w && w->property(kRadios).toBool() ? w->findChildren<QRadioButton *>() : QList<QRadioButton *>();
 }
+// Tab in a date box moves between its day, month and year. A box that is
+// read-only, or shows no date (its blank null value), has nothing to move
+// between and would keep Tab forever: there Tab and Shift+Tab go on to the
+// next or previous box.
+class DateTabPasser : public QObject {
+public:
+  explicit DateTabPasser(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("qyDateTabPasser")); }
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() != QEvent::KeyPress)
+      return false;
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+      return false;
+    const bool back = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+    if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab)
+      return false;
+    auto *d = static_cast<QDateTimeEdit *>(o);
+    if (!d->isReadOnly() && d->date() != TqyBinder::nullDate())
+      return false;
+    QWidget *p = d->parentWidget();
+    return p && FocusMover::move(p, !back);
+  }
+
+private:
+  // QWidget's own move to the next or previous widget of the focus chain.
+  struct FocusMover : QWidget {
+    static bool move(QWidget *from, bool next) { return (from->*(&FocusMover::focusNextPrevChild))(next); }
+  };
+};
 } // namespace
+
 
 QWidget *qyRadioGroup(const QList<QPair<QString, QString>> &valueCaptions) {
   auto *w = new QWidget;
@@ -69,6 +100,8 @@ void TqyBinder::bind(QWidget *w, const QString &field) {
     d->setMinimumDate(nullDate());
     d->setSpecialValueText(QStringLiteral(" "));
     d->setCalendarPopup(true);
+    if (!d->findChild<QObject *>(QStringLiteral("qyDateTabPasser"), Qt::FindDirectChildrenOnly))
+      d->installEventFilter(new DateTabPasser(d));
     connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, d] { store(d); });
   } else if (auto *k = qobject_cast<QCheckBox *>(w)) {
     connect(k, &QCheckBox::toggled, this, [this, k] { store(k); });

@@ -117,8 +117,14 @@ void TqyListEditDialog::btnNewClick() {
 void TqyListEditDialog::btnEditClick() {
   if (!mayEdit())
     return;
-  if (!cds->isEmpty())
+  // Editing an empty list starts its first row, so that what is typed has a
+  // row to go to and "保存" stores it.
+  if (cds->isEmpty()) {
+    cds->append();
+    newRecord();
+  } else {
     cds->edit();
+  }
   SetEdit();
   if (m_first)
     m_first->setFocus();

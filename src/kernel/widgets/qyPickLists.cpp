@@ -4,7 +4,9 @@
 #include "qySql.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 namespace {
@@ -34,9 +36,17 @@ public:
     combo->installEventFilter(this);
   }
   void setFill(std::function<void()> fill) { m_fill = std::move(fill); }
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::FocusIn && m_fill)
-      qyRunAction(m_fill);
+  // Entering the combo (by key, by mouse before its list opens, or by
+  // coming back to the window) refills it. The focus that returns as the
+  // open list closes does not: the list closes just before the clicked
+  // entry is taken, and refilling then would throw the pick away.
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() != QEvent::FocusIn || !m_fill)
+      return false;
+    auto *combo = static_cast<QComboBox *>(o);
+    if (static_cast<QFocusEvent *>(e)->reason() == Qt::PopupFocusReason || combo->view()->isVisible())
+      return false;
+    qyRunAction(m_fill);
     return false;
   }
 

@@ -17,7 +17,9 @@ void FillDistinct(const QString &table, const QString &field, QComboBox *combo);
 
 // Refills a combo each time it is entered (it gets the focus, by mouse or
 // keyboard, before its list opens): `fill` runs then, and a database error
-// it throws is shown. Installed once per combo; a later call replaces `fill`.
+// it throws is shown. The focus coming back from the combo's own list does
+// not refill it (a pick made with the mouse is kept). Installed once per
+// combo; a later call replaces `fill`.
 void RefillOnEntry(QComboBox *combo, std::function<void()> fill);
 // The three pick lists above, refilled on entry.
 void FillFromDictionaryOnEntry(const QString &otherType, bool keys, QComboBox *combo);
