@@ -220,6 +220,7 @@ protected:
 
 private:
   void buildUi();
+  void fitDetail();
   void refreshCaptions();
   bool checkDenied(const QString &code) const;
   void updateCounter();

@@ -202,12 +202,11 @@ void TfrmImport::btnImportClick() {
   btnImport->setEnabled(true);
   m_imported = res.stored;
   m_skipped = res.skipped;
-  if (res.failed) {
-    qyInfo(failureText());
-    if (res.stored == 0)
-      return;
-  }
-  qyInfo(QStringLiteral("导入数据：%1条").arg(res.stored));
+  qyInfo(resultText(res));
+}
+
+QString TfrmImport::resultText(const TqyImporter::Result &res) {
+  return res.failed ? failureText() : QStringLiteral("导入数据：%1条").arg(res.stored);
 }
 
 void TfrmImport::btnQuitClick() {
