@@ -1,5 +1,7 @@
 #include "qyExport.h"
 
+#include <optional>
+
 #include "TqyCsv.h"
 
 #include <QDate>
@@ -333,11 +335,31 @@ QString qyExportExtension(TqyExportFormat fmt) {
   return QStringLiteral("xlsx");
 }
 
+namespace {
+// The format of a name's extension, if it is one of the known ones.
+std::optional<TqyExportFormat> formatOfSuffix(const QString &name) {
+  const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+  if (dot < 0 || name.indexOf(QLatin1Char('/'), dot) >= 0)
+    return std::nullopt;
+  const QString suffix = name.mid(dot + 1).toLower();
+  if (suffix == QLatin1String("html"))
+    return TqyExportFormat::Html;
+  for (const FormatInfo &f : kFormats)
+    if (suffix == QLatin1String(f.ext))
+      return f.format;
+  return std::nullopt;
+}
+} // namespace
+
 QString qyExportFileName(const QString &name, TqyExportFormat f) {
   const QString ext = qyExportExtension(f);
-  if (name.endsWith(ext, Qt::CaseInsensitive))
+  if (name.endsWith(ext, Qt::CaseInsensitive) || formatOfSuffix(name) == f)
     return name;
   return name + QLatin1Char('.') + ext;
+}
+
+TqyExportFormat qyExportFormatOfName(const QString &name, TqyExportFormat chosen) {
+  return formatOfSuffix(name).value_or(chosen);
 }
 
 bool qyExportTable(const TqyExportTable &t, const QString &path, TqyExportFormat f, QString *error,

@@ -33,8 +33,12 @@ TqyExportFormat qyExportFormatOfFilter(const QString &filter);
 // The default extension of a format: "xlsx", "csv", "htm", "rtf", "txt".
 QString qyExportExtension(TqyExportFormat f);
 // The file name to write: `name` when it already ends with the format's
-// extension (without regard to case), else name + "." + extension.
+// extension (without regard to case; "html" for HTML too), else
+// name + "." + extension.
 QString qyExportFileName(const QString &name, TqyExportFormat f);
+// The format a file name asks for: a typed extension of a known format
+// ("send.csv") decides, whatever filter is chosen; otherwise `chosen`.
+TqyExportFormat qyExportFormatOfName(const QString &name, TqyExportFormat chosen);
 
 // Called every few hundred rows with the rows written; false cancels.
 using TqyExportProgress = std::function<bool(int done, int total)>;

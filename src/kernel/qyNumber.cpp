@@ -74,6 +74,17 @@ QString qyDecimalText(double v, int places) {
   return v < 0 && !zero ? QLatin1Char('-') + out : out;
 }
 
+QString qyDecimalTextTrimmed(double v, int places) {
+  QString t = qyDecimalText(v, places);
+  if (!std::isfinite(v) || !t.contains(QLatin1Char('.')))
+    return t;
+  while (t.endsWith(QLatin1Char('0')))
+    t.chop(1);
+  if (t.endsWith(QLatin1Char('.')))
+    t.chop(1);
+  return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
 double qyDecimalRound(double v, int places) {
   if (!std::isfinite(v))
     return v;

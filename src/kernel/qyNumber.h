@@ -16,5 +16,9 @@ QString qyNumberText(double v);
 // spreadsheet shows. Negative zero is written without the sign.
 QString qyDecimalText(double v, int places);
 
+// `v` with at most `places` decimals, trailing zeros dropped (the "0.##"
+// pattern for two places): 23.5 is "23.5", 3 is "3", 0.125 is "0.13".
+QString qyDecimalTextTrimmed(double v, int places);
+
 // The value of qyDecimalText as a number.
 double qyDecimalRound(double v, int places);

@@ -111,7 +111,11 @@ void TfrmAccount::FormShow() {
       it.value()->setPlainText(GetConfigText(it.key()));
     for (auto it = m_texts.constBegin(); it != m_texts.constEnd(); ++it)
       it.value()->setText(GetConfigText(it.key()));
-    m_length->setValue(GetConfigInt(QStringLiteral("G01QP004")));
+    // A stored length beyond the box's range is shown and written back as
+    // it is, not clipped to the range.
+    const int length = GetConfigInt(QStringLiteral("G01QP004"));
+    m_length->setMaximum(qMax(30, length));
+    m_length->setValue(length);
   });
 }
 

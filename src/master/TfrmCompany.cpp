@@ -126,13 +126,19 @@ void TfrmCompany::showPictures() {
   }
 }
 
-bool TfrmCompany::btnOKClick() {
+bool TfrmCompany::storeRow(const QString &pictureColumn, const QByteArray &picture) {
+  // The row as the window shows it: every text typed so far, and the
+  // picture just loaded.
   TqyDataSet *c = frmDM->company();
   QStringList sets;
   QVariantList params;
   for (const QString &col : textColumns()) {
     sets << col + QStringLiteral("=?");
     params << m_fields.value(col)->text();
+  }
+  if (!pictureColumn.isEmpty()) {
+    sets << pictureColumn + QStringLiteral("=?");
+    params << picture;
   }
   bool ok = qyRunAction([&] {
     TqyQuery q;
@@ -144,9 +150,13 @@ bool TfrmCompany::btnOKClick() {
     }
     q.execOrThrow(QStringLiteral("update DicComp set %1 where CompID=?").arg(sets.join(QLatin1Char(','))), params);
   });
-  if (!ok)
-    return false;
   frmDM->reloadCompany();
+  return ok;
+}
+
+bool TfrmCompany::btnOKClick() {
+  if (!storeRow())
+    return false;
   accept();
   return true;
 }
@@ -164,15 +174,7 @@ bool TfrmCompany::LoadPicture(const QString &column, const QString &path) {
     qyError(QStringLiteral("不是有效的图片文件：%1").arg(path));
     return false;
   }
-  TqyDataSet *c = frmDM->company();
-  bool ok = qyRunAction([&] {
-    TqyQuery q;
-    if (c->isEmpty())
-      q.execOrThrow(QStringLiteral("insert into DicComp (CompID) values (1)"));
-    q.execOrThrow(QStringLiteral("update DicComp set %1=? where CompID=?").arg(column),
-                  {bytes, c->isEmpty() ? QVariant(1) : c->value("CompID")});
-  });
-  frmDM->reloadCompany();
+  const bool ok = storeRow(column, bytes);
   showPictures();
   return ok;
 }

@@ -28,6 +28,8 @@ public:
 
 private:
   void showPictures();
+  // Writes the texts of the window, and a picture when given, to the row.
+  bool storeRow(const QString &pictureColumn = QString(), const QByteArray &picture = QByteArray());
   QHash<QString, QLineEdit *> m_fields;
   QHash<QString, QLabel *> m_pictures;
   QTabWidget *m_tabs;

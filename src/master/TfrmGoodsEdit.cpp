@@ -16,7 +16,9 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -164,20 +166,33 @@ TfrmGoodsEdit::TfrmGoodsEdit(TqyDataSet *list, int editMode, QWidget *parent)
   pg->setRowStretch(1, 1);
   pgcGoods->addTab(pics, QStringLiteral("图片"));
 
-  // 附件: plain boxes kept with the record (the buttons have no function).
+  // 附件: four boxes kept with the record; the buttons act on the box last entered.
   auto *att = new QWidget;
   QGridLayout *ag = formGrid(att, 3);
-  addText(ag, 0, 0, QStringLiteral("本地附件1："), QStringLiteral("GFilePath01"));
-  addText(ag, 1, 0, QStringLiteral("本地附件2："), QStringLiteral("GFilePath02"));
-  addText(ag, 2, 0, QStringLiteral("数据附件1："), QStringLiteral("GFileName01"));
-  addText(ag, 3, 0, QStringLiteral("数据附件2："), QStringLiteral("GFileName02"));
-  auto *attButtons = new QHBoxLayout;
-  for (const char *cap : {"打开", "删除", "查看附件 &V"}) {
-    auto *b = new QPushButton(QString::fromUtf8(cap));
-    b->setEnabled(false);
-    b->setToolTip(QStringLiteral("附件只记录名称和路径"));
-    attButtons->addWidget(b);
+  const struct {
+    const char *caption, *field;
+  } attachments[] = {{"本地附件1：", "GFilePath01"},
+                     {"本地附件2：", "GFilePath02"},
+                     {"数据附件1：", "GFileName01"},
+                     {"数据附件2：", "GFileName02"}};
+  for (int i = 0; i < 4; ++i) {
+    edtAttachment[i] = addText(ag, i, 0, QString::fromUtf8(attachments[i].caption), QLatin1String(attachments[i].field));
+    edtAttachment[i]->installEventFilter(this);
+    connect(edtAttachment[i], &QLineEdit::textChanged, this, &TfrmGoodsEdit::updateAttachmentButtons);
   }
+  auto *attButtons = new QHBoxLayout;
+  btnAttachOpen = new QPushButton(QStringLiteral("打开"));
+  btnAttachOpen->setToolTip(QStringLiteral("选择一个文件，把它的路径填入当前附件框"));
+  btnAttachDelete = new QPushButton(QStringLiteral("删除"));
+  btnAttachDelete->setToolTip(QStringLiteral("清空当前附件框"));
+  btnAttachView = new QPushButton(QStringLiteral("查看附件 &V"));
+  btnAttachView->setToolTip(QStringLiteral("用系统关联的程序打开当前附件框中的文件"));
+  for (QPushButton *b : {btnAttachOpen, btnAttachDelete, btnAttachView})
+    attButtons->addWidget(b);
+  connect(btnAttachOpen, &QPushButton::clicked, this, [this] { btnAttachOpenClick(); });
+  connect(btnAttachDelete, &QPushButton::clicked, this, [this] { btnAttachDeleteClick(); });
+  connect(btnAttachView, &QPushButton::clicked, this, [this] { btnAttachViewClick(); });
+  openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
   attButtons->addStretch();
   ag->addLayout(attButtons, 4, 0, 1, 6);
   ag->setRowStretch(5, 1);
@@ -219,10 +234,71 @@ void TfrmGoodsEdit::stateSet() {
   chkAuto->setEnabled(!isEditState());
   if (isEditState() && EditMode == 1)
     edtCode->setReadOnly(chkAuto->isChecked());
+  updateAttachmentButtons();
+}
+
+bool TfrmGoodsEdit::eventFilter(QObject *o, QEvent *e) {
+  if (e->type() == QEvent::FocusIn)
+    for (int i = 0; i < 4; ++i)
+      if (o == edtAttachment[i])
+        selectAttachment(i);
+  return TqyMasterEditor::eventFilter(o, e);
+}
+
+void TfrmGoodsEdit::selectAttachment(int n) {
+  m_attachment = qBound(0, n, 3);
+  updateAttachmentButtons();
+}
+
+void TfrmGoodsEdit::updateAttachmentButtons() {
+  if (!btnAttachOpen)
+    return;
+  const bool named = !edtAttachment[m_attachment]->text().trimmed().isEmpty();
+  btnAttachOpen->setEnabled(isEditState());
+  btnAttachDelete->setEnabled(isEditState() && named);
+  btnAttachView->setEnabled(named);
+}
+
+void TfrmGoodsEdit::btnAttachOpenClick() {
+  if (!isEditState())
+    return;
+  const QString current = resolvePath(edtAttachment[m_attachment]->text().trimmed());
+  const QString file = TqyDialogs::instance().getOpenFileName(QStringLiteral("选择附件"),
+                                                              current.isEmpty() ? QString() : QFileInfo(current).path(),
+                                                              QStringLiteral("所有文件 (*)"));
+  if (file.isEmpty())
+    return;
+  cds->setValue(binder->field(edtAttachment[m_attachment]), QDir::toNativeSeparators(file));
+  updateAttachmentButtons();
+}
+
+void TfrmGoodsEdit::btnAttachDeleteClick() {
+  if (!isEditState())
+    return;
+  cds->setValue(binder->field(edtAttachment[m_attachment]), QString());
+  updateAttachmentButtons();
+}
+
+bool TfrmGoodsEdit::btnAttachViewClick() {
+  const QString name = edtAttachment[m_attachment]->text().trimmed();
+  if (name.isEmpty())
+    return false;
+  const QString path = resolvePath(QDir::fromNativeSeparators(name));
+  if (!QFileInfo::exists(path)) {
+    qyInfo(QStringLiteral("找不到附件文件：%1").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  if (!openUrl || !openUrl(QUrl::fromLocalFile(path))) {
+    qyInfo(QStringLiteral("无法打开附件文件：%1").arg(QDir::toNativeSeparators(path)));
+    return false;
+  }
+  return true;
 }
 
 QString TfrmGoodsEdit::newCode(const QString &typeCode) {
   QString code;
+  if (typeCode.isEmpty())
+    return code; // the code waits for the type it is numbered under
   qyRunAction([&] { code = qyGetNewGoodsCode(typeCode, kTable, QStringLiteral("GoodsCode")); });
   return code;
 }

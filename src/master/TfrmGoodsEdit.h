@@ -6,8 +6,12 @@
 
 #include "TqyMasterEditor.h"
 
+#include <QUrl>
+#include <functional>
+
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 
 class TfrmGoodsEdit : public TqyMasterEditor {
@@ -35,6 +39,19 @@ public:
 
   static QStringList insertColumns(); // GoodsCode ... GRichView, in table order
 
+  // 附件: the four boxes and the buttons that act on the chosen one (the
+  // box last entered, the first at the start): "打开" puts a chosen file's
+  // path into it and "删除" empties it while editing; "查看附件 &V" opens
+  // the named file with the desktop.
+  QLineEdit *edtAttachment[4] = {};
+  QPushButton *btnAttachOpen = nullptr, *btnAttachDelete = nullptr, *btnAttachView = nullptr;
+  int currentAttachment() const { return m_attachment; }
+  void selectAttachment(int n);
+  void btnAttachOpenClick();
+  void btnAttachDeleteClick();
+  bool btnAttachViewClick();
+  std::function<bool(const QUrl &)> openUrl; // the desktop; tests record it
+
 public Q_SLOTS:
   void btnCopyClick();
   void btnDeleteClick();
@@ -48,6 +65,7 @@ public Q_SLOTS:
   void btnClearPathClick(int n);
 
 protected:
+  bool eventFilter(QObject *o, QEvent *e) override;
   void typeChosen(const QString &code, const QString &name) override;
   void stateSet() override;
   void loadSettings() override;
@@ -57,6 +75,8 @@ protected:
 
 private:
   void loadPictures();
+  void updateAttachmentButtons();
+  int m_attachment = 0;
   QString newCode(const QString &typeCode);
   bool readPicture(const QString &path, QByteArray *bytes);
   bool m_dbPictures = true, m_absolutePaths = false;

@@ -3,6 +3,7 @@
 #include "TfrmStockList.h"
 
 #include "TfrmDM.h"
+#include "TqyBinder.h"
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
@@ -13,6 +14,7 @@
 #include <QDateEdit>
 #include <QDoubleValidator>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,7 +31,9 @@ class CompleteOnLeave : public QObject {
 public:
   explicit CompleteOnLeave(QComboBox *c) : QObject(c), m_combo(c) { c->installEventFilter(this); }
   bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::FocusOut && m_combo->isEnabled() && !m_combo->currentText().isEmpty())
+    // Not when the box's own list opens: the focus is still the box's.
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason &&
+        m_combo->isEnabled() && !m_combo->currentText().isEmpty())
       qyRunAction([this] { CompleteClientName(m_combo); });
     return false;
   }
@@ -77,7 +81,7 @@ TqyModuleDef TfrmSend::moduleDef() {
   s.requiredMessage = QStringLiteral("寄送类型、包裹货物、收寄件单位、寄送单位及单号为必填项目！");
   s.locked = {"SendCode", "SendDate", "SendMaker", "SendAuditor", "SendAuditDate"};
   s.copyFields = recipientFields() + senderFields() + QStringList{"SendComp", "SendType"};
-  s.tipsType = QStringLiteral("Other");
+  s.tipsType = QStringLiteral("Send");
   s.exportTitle = QStringLiteral("货物寄送明细表");
   s.reportDataSet = QStringLiteral("货物寄送单明细表");
   s.dictionaries = {{QStringLiteral("寄送类别"), QStringLiteral("寄送类别"), m + "B08"},
@@ -87,10 +91,8 @@ TqyModuleDef TfrmSend::moduleDef() {
 }
 
 QComboBox *TfrmSend::partnerCombo(const QString &field) {
-  auto *c = new QComboBox;
+  auto *c = new TqyPartnerCombo;
   c->setObjectName(field);
-  c->setEditable(true);
-  c->setInsertPolicy(QComboBox::NoInsert);
   // The typed text completes to a client's or supplier's name on leaving the field.
   new CompleteOnLeave(c);
   bind(c, field);
@@ -120,6 +122,7 @@ TfrmSend::TfrmSend(QWidget *parent) : TfrmModule(moduleDef(), parent) {
     e->setValidator(new QDoubleValidator(e));
     e->setAlignment(Qt::AlignRight);
     bind(e, field);
+    binder()->setDecimals(field, 2); // "0.##"
     return e;
   };
   auto date = [this](const QString &field) {
@@ -153,8 +156,6 @@ TfrmSend::TfrmSend(QWidget *parent) : TfrmModule(moduleDef(), parent) {
   pair(row, 2, QStringLiteral("寄送单位："), dictionaryCombo("SendComp", QStringLiteral("寄送单位")));
   pair(row, 3, QStringLiteral("单据号："), line("SendNo"));
   ++row;
-  pair(row, 0, QStringLiteral("寄送类别："), dictionaryCombo("SendType", QStringLiteral("寄送类别")));
-  ++row;
   auto block = [&](const QString &title, const QStringList &f, const QStringList &captions) {
     auto *box = new QGroupBox(title);
     auto *bg = new QGridLayout(box);
@@ -162,17 +163,19 @@ TfrmSend::TfrmSend(QWidget *parent) : TfrmModule(moduleDef(), parent) {
       bg->addWidget(new QLabel(captions[i]), r, c * 2, Qt::AlignRight | Qt::AlignVCenter);
       bg->addWidget(w, r, c * 2 + 1, 1, span * 2 - 1);
     };
+    // Three caption-field pairs to a row, so that both blocks fit beside
+    // each other in four rows.
     add(0, 0, 0, partnerCombo(f[0]), 2);
-    add(1, 0, 1, line(f[1]));
-    add(1, 1, 2, line(f[2]));
-    add(2, 0, 3, line(f[3]));
-    add(2, 1, 5, line(f[5]));
-    add(3, 0, 4, line(f[4]), 2);
-    add(4, 0, 6, line(f[6]));
-    add(4, 1, 7, line(f[7]));
-    add(5, 0, 8, line(f[8]));
-    bg->setColumnStretch(1, 1);
-    bg->setColumnStretch(3, 1);
+    add(0, 2, 1, line(f[1]));
+    add(1, 0, 2, line(f[2]));
+    add(1, 1, 3, line(f[3]));
+    add(1, 2, 5, line(f[5]));
+    add(2, 0, 4, line(f[4]), 2);
+    add(2, 2, 6, line(f[6]));
+    add(3, 0, 7, line(f[7]));
+    add(3, 1, 8, line(f[8]));
+    for (int c = 1; c < 6; c += 2)
+      bg->setColumnStretch(c, 1);
     return box;
   };
   auto *blocks = new QHBoxLayout;
@@ -185,12 +188,14 @@ TfrmSend::TfrmSend(QWidget *parent) : TfrmModule(moduleDef(), parent) {
                            QStringLiteral("联系固话："), QStringLiteral("寄件地址："), QStringLiteral("邮编："),
                            QStringLiteral("寄件国籍："), QStringLiteral("省籍："), QStringLiteral("市籍：")}));
   g->addLayout(blocks, row++, 0, 1, 8);
+  // 寄送类别 beside the remark, so that the page needs one row less.
+  pair(row, 0, QStringLiteral("寄送类别："), dictionaryCombo("SendType", QStringLiteral("寄送类别")));
   auto *remark = new QPlainTextEdit;
   remark->setObjectName(QStringLiteral("SendRemark"));
   remark->setTabChangesFocus(true);
   remark->setMaximumHeight(52);
   bind(remark, QStringLiteral("SendRemark"));
-  pair(row++, 0, QStringLiteral("备注："), remark, 4);
+  pair(row++, 1, QStringLiteral("备注："), remark, 3);
   for (int c = 1; c < 8; c += 2)
     g->setColumnStretch(c, 1);
   pages()->addTab(basic, QStringLiteral("基本信息"));

@@ -18,6 +18,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QHeaderView>
@@ -91,7 +93,11 @@ TfrmRPDesigner::TfrmRPDesigner(QWidget *parent)
   setModal(true);
   build();
   setTemplate(newTemplate());
-  resize(1280, 820);
+  // As large as the screen allows, up to 1280 × 820.
+  QSize size(1280, 820);
+  if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+  resize(size);
   connect(&TqyDataSetRegistry::global(), &TqyDataSetRegistry::changed, this, &TfrmRPDesigner::fillDataTree);
 }
 
@@ -425,6 +431,30 @@ void TfrmRPDesigner::updateActions() {
   actDelete->setEnabled(objects || m_scene->selectedBand());
   actFront->setEnabled(objects);
   actBack->setEnabled(objects);
+}
+
+void TfrmRPDesigner::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (!m_fitted) {
+    m_fitted = true;
+    zoomToPageWidth();
+  }
+}
+
+void TfrmRPDesigner::zoomToPageWidth() {
+  if (auto *l = layout())
+    l->activate();
+  const double pageMm = m_scene->sceneRect().width();
+  const int room = m_view->viewport()->width() - 4;
+  if (pageMm <= 0 || room <= 0)
+    return;
+  double best = m_zoom->itemData(0).toDouble();
+  for (int i = 0; i < m_zoom->count(); ++i) {
+    const double z = m_zoom->itemData(i).toDouble();
+    if (z <= 1.0 && pageMm * z * logicalDpiX() / 25.4 <= room)
+      best = z;
+  }
+  setZoom(best);
 }
 
 void TfrmRPDesigner::setZoom(double factor) {

@@ -67,7 +67,11 @@ public:
   bool isModified() const { return m_modified; }
   TMPonChick *functions() const { return m_functions; }
 
+  // The largest zoom step at which the whole page width shows in the view.
+  void zoomToPageWidth();
+
 protected:
+  void showEvent(QShowEvent *e) override;
   void closeEvent(QCloseEvent *e) override;
   void reject() override;
   bool eventFilter(QObject *o, QEvent *e) override;
@@ -92,6 +96,7 @@ private:
   QLabel *m_previewError;
   QTreeWidget *m_tree;
   QComboBox *m_zoom;
+  bool m_fitted = false; // zoomed to the page width at the first show
   QActionGroup *m_tools;
   QAction *actUndo, *actRedo, *actDelete, *actCopy, *actCut, *actPaste, *actFront, *actBack;
   TMPonChick *m_functions;

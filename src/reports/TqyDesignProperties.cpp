@@ -503,6 +503,9 @@ void TqyDesignProperties::reload() {
                                                              : QStringLiteral("报表与页面"));
     edtReportName->setText(t.name);
     edtDescription->setText(t.description);
+    // Long texts show from their start, not scrolled to their end.
+    edtReportName->setCursorPosition(0);
+    edtDescription->setCursorPosition(0);
     setComboData(cbbPaper, t.page.paper);
     setComboData(cbbOrientation, t.page.landscape);
     spnPageW->setValue(t.page.width);

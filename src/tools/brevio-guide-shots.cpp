@@ -3,6 +3,9 @@
 // Run it on a display (tools/guide-shots starts one with Xvfb). The program
 // starts as a user would on a fresh data folder whose template is the sample
 // database, logs in as Admin and saves each window it opens.
+#include "TMPonChick.h"
+#include "TqyDataSetRegistry.h"
+#include "TqyReport.h"
 #include "TqyWidgetDialogs.h"
 #include "qyShellWindows.h"
 #include "qyStartup.h"
@@ -35,6 +38,19 @@ bool save(QWidget *w, const QString &dir, const QString &name) {
   settle();
   const bool ok = w->grab().save(QDir(dir).filePath(name));
   std::printf("%s %s\n", ok ? "saved" : "FAILED", qPrintable(name));
+  return ok;
+}
+
+// The first page of item `mniID` of print menu `menu` as `window` prints it.
+bool printFirstPage(QObject *window, int menu, int mniID, const QString &png) {
+  TMPonChick::Item item;
+  QString err;
+  TqyReport r;
+  r.addCnFunctions();
+  r.setDataSets(&TqyDataSetRegistry::global(), window);
+  const bool ok = window && TMPonChick::readItem(menu, mniID, &item, &err) && r.loadFromData(item.file, &err) &&
+                  r.prepare(&err) && r.document().pageCount() > 0 && r.document().pageImage(0, 110).save(png);
+  std::printf("%s %s %s\n", ok ? "saved" : "FAILED", qPrintable(QFileInfo(png).fileName()), qPrintable(err));
   return ok;
 }
 
@@ -107,6 +123,8 @@ int main(int argc, char **argv) {
           break;
         }
     failed += !save(main, out, QString::fromLatin1(s.file));
+    if (qstrcmp(s.entry, "nbiQuote") == 0)
+      failed += !printFirstPage(main->pgcMain()->currentWidget(), 5, 1, QDir(out).filePath("print-quote.png"));
   }
   TqyDialogs::install(nullptr);
   return failed ? 1 : 0;

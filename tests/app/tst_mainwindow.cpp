@@ -334,6 +334,44 @@ private Q_SLOTS:
     QVERIFY(main->openEntry("tbtExit"));
     QCOMPARE(closed.count(), 1);
   }
+
+  // A search window's 显示 tests its own right and opens the module without
+  // testing (and logging) the module entry's code a second time; the
+  // ordinary opening still tests it.
+  void openingByClassWithoutTheEntrysCheck() {
+    TqyModuleRegistry::registerTab("TfrmSend", [](QWidget *p) { return fakeModule(p, "货物寄送"); });
+    loginAs("T9", "无权者");
+    TqyScriptedDialogs dialogs;
+    QVERIFY(!TqyModuleRegistry::open("TfrmSend"));
+    QCOMPARE(dialogs.count(), 1);
+    QWidget *w = TqyModuleRegistry::open("TfrmSend", false);
+    QVERIFY(w);
+    QCOMPARE(main->pgcMain()->currentWidget()->objectName(), QStringLiteral("TsSend"));
+    QCOMPARE(dialogs.count(), 1);
+    QCOMPARE(qyScalar("select count(*) from SysLog").toInt(), 0);
+    QCOMPARE(TqyModuleRegistry::open("TfrmSend", false), w);
+    QCOMPARE(g_created, 1);
+  }
+
+  // The state a tab window adds to its title in brackets shows in its tab;
+  // the tab is still found by its caption.
+  void tabShowsTheWindowsState() {
+    TqyModuleRegistry::registerTab("TfrmGridStyle", [](QWidget *p) { return fakeModule(p, "网格风格"); });
+    QVERIFY(main->openEntry("mniGridStyle"));
+    QWidget *w = main->moduleWindow("TsGridStyle");
+    QVERIFY(w);
+    QTabWidget *tabs = main->pgcMain();
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("网格风格"));
+    w->setWindowTitle(QStringLiteral("网格风格[编辑中...]"));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("网格风格[编辑中...]"));
+    TqyModuleRegistry::registerTab("TfrmSearchSend", [](QWidget *p) { return fakeModule(p, "查询"); });
+    QVERIFY(TqyModuleRegistry::open("TfrmSearchSend"));
+    QVERIFY(main->openEntry("mniGridStyle")); // found again while its text differs
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("TsGridStyle"));
+    QCOMPARE(tabs->count(), 2);
+    w->setWindowTitle(QStringLiteral("网格风格"));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("网格风格"));
+  }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -150,16 +150,25 @@ private Q_SLOTS:
     QVERIFY(TqyPassword::isHash(p.protectHash));
     QVERIFY(!storeBytes().contains("guard-word"));
     {
-      // Editing without touching the field keeps the protection.
+      // Editing without touching the field keeps the protection; the local
+      // password is kept with the profile (no need to press 默认 again).
       TfrmLinks w(TfrmLinks::Edit, code);
       QCOMPARE(w.edtLinksCode->text(), code);
       w.edtLinksName->setText("改名");
-      w.btnFillPassWordClick();
+      QVERIFY(w.edtLinksPassWord->text().isEmpty()); // no secret shown
       w.btnOKClick();
       QCOMPARE(dialogs.count(), 0);
       QVERIFY(frmDM->profile(code, &p));
       QCOMPARE(p.name, QStringLiteral("改名"));
       QVERIFY(TqyPassword::verify("guard-word", p.protectHash));
+    }
+    {
+      // A wrong password typed over it is still refused.
+      TfrmLinks w(TfrmLinks::Edit, code);
+      w.edtLinksPassWord->setText("wrong");
+      w.btnOKClick();
+      QCOMPARE(dialogs.lastText(), QStringLiteral("您的设置有误！请重新配置。"));
+      dialogs.clear();
     }
     {
       // A wrong protection password changes nothing.

@@ -64,6 +64,9 @@ private Q_SLOTS:
     QVERIFY(login->edtPassWord->text().isEmpty());
     QVERIFY(shell.dm->AppTitle.startsWith("Brevio"));
     QCOMPARE(shell.main->windowTitle(), shell.dm->AppTitle);
+    // Titles are the windows' own captions: no application name is set that
+    // the window system would append to every title ("提示 — Brevio …").
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
 
     login->btnLoginClick();
     QCOMPARE(dialogs.count(), 0);

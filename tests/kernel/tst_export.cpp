@@ -220,7 +220,8 @@ private Q_SLOTS:
     QTest::newRow("csv kept") << "goods.csv" << 2 << "goods.csv";
     QTest::newRow("case ignored") << "goods.CSV" << 2 << "goods.CSV";
     QTest::newRow("workbook") << "goods" << 1 << "goods.xlsx";
-    QTest::newRow("other extension") << "goods.txt" << 1 << "goods.txt.xlsx";
+    QTest::newRow("unknown extension") << "goods.dat" << 1 << "goods.dat.xlsx";
+    QTest::newRow("html kept") << "goods.html" << 3 << "goods.html";
     QTest::newRow("html") << "goods" << 3 << "goods.htm";
     QTest::newRow("rtf") << "商品明细表" << 4 << "商品明细表.rtf";
     QTest::newRow("text") << "goods.TXT" << 5 << "goods.TXT";
@@ -231,6 +232,74 @@ private Q_SLOTS:
     QFETCH(QString, written);
     QCOMPARE(qyExportFileName(name, TqyExportFormat(format)), written);
     QCOMPARE(qyExportFormatOfFilter(qyExportFilters().at(format - 1)), TqyExportFormat(format));
+  }
+
+  // A typed known extension decides the format over the chosen filter.
+  void typedExtensionDecides_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("format");
+    QTest::newRow("csv typed, workbook chosen") << "send.csv" << 1 << 2;
+    QTest::newRow("workbook typed, text chosen") << "send.XLSX" << 5 << 1;
+    QTest::newRow("html typed") << "send.html" << 1 << 3;
+    QTest::newRow("nothing typed") << "send" << 4 << 4;
+    QTest::newRow("unknown typed") << "send.v2" << 2 << 2;
+    QTest::newRow("dot in a folder") << "a.csv/send" << 1 << 1;
+  }
+  void typedExtensionDecides() {
+    QFETCH(QString, name);
+    QFETCH(int, filter);
+    QFETCH(int, format);
+    QCOMPARE(qyExportFormatOfName(name, TqyExportFormat(filter)), TqyExportFormat(format));
+  }
+
+  // Through the grid: "send.csv" with the workbook type writes send.csv as
+  // CSV; a name that gets its extension appended asks before it replaces a
+  // file; an open but empty list exports its titles.
+  void exportNamesAndEmptyLists() {
+    TqyScriptedDialogs dlg;
+    TqyDataSet ds;
+    TqyDBGrid g;
+    makeGrid(ds, g);
+    dlg.answerFile(tmp.filePath("send.csv"));
+    dlg.answerFilter(qyExportFilters().at(0));
+    QVERIFY(ExportGrid(&g, "x", true));
+    QVERIFY(!QFile::exists(tmp.filePath("send.csv.xlsx")));
+    QFile csv(tmp.filePath("send.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readAll().startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(dlg.lastText(), QStringLiteral("已导出到 ") + QDir::toNativeSeparators(tmp.filePath("send.csv")));
+
+    QFile old(tmp.filePath("keep.htm"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    dlg.clear();
+    dlg.answerFile(tmp.filePath("keep"));
+    dlg.answerFilter(qyExportFilters().at(2));
+    dlg.answer(TqyDialogs::AnswerCancel);
+    QVERIFY(!ExportGrid(&g, "x", true));
+    QCOMPARE(dlg.last().caption, QStringLiteral("询问"));
+    QVERIFY(dlg.lastText().contains(QDir::toNativeSeparators(tmp.filePath("keep.htm"))));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    old.close();
+    dlg.answerFile(tmp.filePath("keep"));
+    dlg.answerFilter(qyExportFilters().at(2));
+    dlg.answer(TqyDialogs::AnswerOk);
+    QVERIFY(ExportGrid(&g, "x", true));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(old.readAll().contains("<table"));
+    old.close();
+
+    QVERIFY(ds.open("select * from TSend where 1=0"));
+    dlg.clear();
+    dlg.answerFile(tmp.filePath("empty"));
+    dlg.answerFilter(qyExportFilters().at(1));
+    QVERIFY(ExportGrid(&g, "x", true));
+    QFile empty(tmp.filePath("empty.csv"));
+    QVERIFY(empty.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(empty.readAll()).contains(QStringLiteral("单据编号")));
   }
 
   void noDataNoExport() {
@@ -262,7 +331,9 @@ private Q_SLOTS:
     TqyDBGrid g;
     makeGrid(ds, g);
     const QString path = exportAs(g, dlg, fmt, QStringLiteral("货物寄送"));
-    QCOMPARE(dlg.count(), 0);
+    // A finished export says where the file went.
+    QCOMPARE(dlg.count(), 1);
+    QVERIFY2(dlg.lastText().startsWith(QStringLiteral("已导出到 ") + QDir::toNativeSeparators(path)), qPrintable(dlg.lastText()));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -350,7 +421,7 @@ private Q_SLOTS:
       QCOMPARE(shipping, QStringList({"9007199254740992.0|General", "0.3|General", "-5.0|General", "1e-07|General", "0.0|General"}));
       QCOMPARE(dates, QStringList({"1899-12-30", "1900-01-01|date", "1900-02-28|date", "1900-03-01|date",
                                    "2024-03-05|date"}));
-      QCOMPARE(dlg.count(), 1); // the note on the cut text
+      QCOMPARE(dlg.count(), 1); // where it went, with the note on the cut text
       QCOMPARE(dlg.last().caption, QStringLiteral("提示"));
       QVERIFY2(dlg.lastText().contains(QStringLiteral("有 1 个单元格的文字超过 32767 个字符")), qPrintable(dlg.lastText()));
     } else {
@@ -361,7 +432,8 @@ private Q_SLOTS:
       QCOMPARE(prices, QStringList({"1.01", "2.68", "-1.01", "0.13", "0.00"}));
       QCOMPARE(shipping, QStringList({"9007199254740992", "0.30000000000000004", "-5", "0.0000001", "0"}));
       QCOMPARE(dates, QStringList({"1899-12-30", "1900-01-01", "1900-02-28", "1900-03-01", "2024-03-05"}));
-      QCOMPARE(dlg.count(), 0);
+      QCOMPARE(dlg.count(), 1);
+      QVERIFY(dlg.lastText().startsWith(QStringLiteral("已导出到 ")));
     }
     // The import reads the file back to the values written.
     if (fmt == TqyExportFormat::Xlsx || fmt == TqyExportFormat::Csv || fmt == TqyExportFormat::Txt) {

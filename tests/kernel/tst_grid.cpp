@@ -7,7 +7,10 @@
 #include "TqyTestDb.h"
 #include "qyGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
@@ -341,6 +344,62 @@ private Q_SLOTS:
     QCOMPARE(ds.value("SendNumber"), QVariant(100.0));
     QCOMPARE(g.footerText(col(g, "SendNumber")), QString::number(465 - 3 + 100));
     QVERIFY(!g.gridModel()->setData(g.gridModel()->index(2, col(g, "SendPrice")), QStringLiteral("1"), Qt::EditRole));
+  }
+
+  // A footer sum is measured in the bold font it is drawn in: in a cell just
+  // wide enough for the plain text it is cut with "…", never at its right end.
+  void footerTextFitsItsCell() {
+    TqyDataSet ds;
+    TqyDBGrid g;
+    makeGrid(ds, g, 30);
+    const int c = col(g, "SendShipping");
+    const QString full = g.footerText(c);
+    QVERIFY(!full.isEmpty());
+    const QFontMetrics bold(g.footerFont()), plain(g.font());
+    QVERIFY(bold.horizontalAdvance(full) > plain.horizontalAdvance(full));
+    for (int width : {plain.horizontalAdvance(full) + 7, bold.horizontalAdvance(full) + 9, 40}) {
+      const QString shown = g.footerShownText(c, width);
+      QVERIFY2(bold.horizontalAdvance(shown) <= width - 7, qPrintable(shown));
+    }
+    QCOMPARE(g.footerShownText(c, bold.horizontalAdvance(full) + 9), full);
+    QVERIFY(g.footerShownText(c, plain.horizontalAdvance(full) + 7) != full); // cut with "…", not at its end
+  }
+
+  // Editing in a cell of a grid with frozen columns commits to the view the
+  // editor belongs to, and neither view complains about the other's editor.
+  void cellEditWithFrozenColumnsWarnsNothing() {
+    TqyDataSet ds;
+    TqyDBGrid g;
+    makeGrid(ds, g, 3);
+    g.setEditable(true);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("commitData|closeEditor")));
+    g.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&g));
+    auto editIn = [&](int row, const QString &text) -> QLineEdit * {
+      const QModelIndex idx = g.gridModel()->index(row, col(g, "SendGoods"));
+      g.setCurrentIndex(idx);
+      g.edit(idx);
+      QLineEdit *ed = nullptr;
+      for (QLineEdit *e : g.viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+          ed = e;
+      if (ed) {
+        ed->setFocus();
+        ed->selectAll();
+        QTest::keyClicks(ed, text);
+      }
+      return ed;
+    };
+    QLineEdit *ed = editIn(1, QStringLiteral("Box A-1"));
+    QVERIFY(ed);
+    QTest::keyClick(ed, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(ds.value(1, "SendGoods").toString(), QStringLiteral("Box A-1"));
+    // And once more, committed by the grid itself (as a save does).
+    QVERIFY(editIn(2, QStringLiteral("Box B-2")));
+    g.commitEdit();
+    QApplication::processEvents();
+    QCOMPARE(ds.value(2, "SendGoods").toString(), QStringLiteral("Box B-2"));
   }
 
   void cellButtons() {

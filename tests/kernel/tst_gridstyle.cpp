@@ -203,9 +203,30 @@ private Q_SLOTS:
     QCOMPARE(sum.windowTitle(), QStringLiteral("设置合计字段[数字类型]"));
     QVERIFY(sum.btnUp->isHidden());
     QCOMPARE(sum.rightFields(), QStringList({"SendNumber", "SendPrice", "SendShipping"}));
+    // Only numbers are offered to be summed: no code, date, text or name.
+    QVERIFY2(sum.leftFields().isEmpty(), qPrintable(sum.leftFields().join(',')));
     QVERIFY(sum.selectField("SendPrice"));
     sum.btnToLeftClick();
     QCOMPARE(colValue("SumField", "SendPrice").toInt(), 0);
+    QCOMPARE(sum.leftFields(), QStringList({"SendPrice"}));
+    sum.btnAllToRightClick();
+    QCOMPARE(qyScalar("select count(*) from DicGrids where GridID=? and SumField=1", {kGrid}).toInt(), 3);
+  }
+
+  // Neither list cuts a caption or a field name, in the window's own size.
+  void fieldListsShowWholeNames() {
+    TfrmSetGridField show(6); // the shipments' grid of the template, with its long names
+    show.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&show));
+    for (TqyDBGrid *g : {show.lstLeft, show.lstRight}) {
+      TqyDataSet *ds = g->dataSet();
+      for (const char *field : {"Caption", "FieldName"})
+        for (int r = 0; r < ds->recordCount(); ++r) {
+          const QString text = ds->value(r, field).toString();
+          QVERIFY2(g->columnWidth(g->columnOfField(field)) >= g->fontMetrics().horizontalAdvance(text) + 8,
+                   qPrintable(text));
+        }
+    }
   }
 
   void colourBatchReportsItsResult() {

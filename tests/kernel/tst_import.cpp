@@ -346,6 +346,27 @@ private Q_SLOTS:
     QCOMPARE(goods(), 0);
   }
 
+  // "导入类别资料" imports types through grid 36 of the template: its
+  // mapping is there and names the headers a user's sheet has.
+  void typeImportThroughItsGrid() {
+    QCOMPARE(qyScalar("select TableName from DicGrid where GridID=36").toString(), QStringLiteral("DicType"));
+    QFile f(tmp.filePath("types.csv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("类别分组,类别编号,类别名称\n商品,07,导入类别\n客户,0701,导入下级\n").toUtf8());
+    f.close();
+    TqyScriptedDialogs dlg;
+    TfrmImport frm(36);
+    QVERIFY(frm.loadMapping());
+    QCOMPARE(frm.mappingRows(), 3);
+    QVERIFY(frm.openWorkbook(f.fileName()));
+    frm.btnImportClick();
+    QCOMPARE(dlg.lastText(), QStringLiteral("导入数据：2条"));
+    QCOMPARE(qyScalar("select TypeName from DicType where TypeGroup='商品' and TypeCode='07'").toString(),
+             QStringLiteral("导入类别"));
+    QCOMPARE(qyScalar("select TypeName from DicType where TypeGroup='客户' and TypeCode='0701'").toString(),
+             QStringLiteral("导入下级"));
+  }
+
   void wholeImportFailure() {
     writeMapping(QStringLiteral("NoSuchTable"));
     TqyScriptedDialogs dlg;
@@ -357,6 +378,27 @@ private Q_SLOTS:
     frm.btnImportClick();
     QCOMPARE(dlg.lastText(), TfrmImport::failureText());
     QVERIFY(dlg.lastText().contains(QStringLiteral("\r\n\r\n1、确保“名称”")));
+  }
+
+  // One message or the other: a failed import says it failed (even when
+  // earlier chunks were stored), a finished one how many rows it stored.
+  void oneResultMessage_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("finished") << 5 << false << "导入数据：5条";
+    QTest::newRow("nothing stored") << 0 << false << "导入数据：0条";
+    QTest::newRow("failed at once") << 0 << true << TfrmImport::failureText();
+    QTest::newRow("failed midway") << 500 << true << TfrmImport::failureText();
+  }
+  void oneResultMessage() {
+    QFETCH(int, stored);
+    QFETCH(bool, failed);
+    QFETCH(QString, text);
+    TqyImporter::Result r;
+    r.stored = stored;
+    r.failed = failed;
+    QCOMPARE(TfrmImport::resultText(r), text);
   }
 
   void cancelKeepsWhatWasReported() {

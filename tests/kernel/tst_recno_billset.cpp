@@ -219,7 +219,7 @@ private Q_SLOTS:
     dlg.answerFile(path);
     dlg.answerFilter(qyExportFilters().at(2)); // HTML
     w.btnExportClick();
-    QCOMPARE(dlg.count(), 0);
+    QCOMPARE(dlg.texts(), QStringList{QStringLiteral("已导出到 ") + QDir::toNativeSeparators(path + QStringLiteral(".htm"))});
     QFile f(path + QStringLiteral(".htm"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(f.readAll());

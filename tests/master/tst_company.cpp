@@ -85,6 +85,17 @@ private Q_SLOTS:
     QCOMPARE(GetConfigBool("Y01QP002"), was);
   }
 
+  // A stored goods-code length beyond the box's offered range is shown and
+  // written back unchanged.
+  void accountWindowKeepsALongCodeLength() {
+    QVERIFY(SetConfigInt("G01QP004", 40));
+    TfrmAccount w;
+    w.FormShow();
+    QCOMPARE(w.goodsCodeLength()->value(), 40);
+    QVERIFY(w.btnOKClick());
+    QCOMPARE(GetConfigInt("G01QP004"), 40);
+  }
+
   void companyTextsAndPictures() {
     TfrmCompany w;
     w.FormShow();
@@ -110,8 +121,12 @@ private Q_SLOTS:
     QVERIFY(qyScalar("select CoGZ from DicComp").isNull());
     // Cancelled choice: nothing.
     QVERIFY(!w.LoadPicture("CoGZ", QString()));
+    // Loading a picture stores the row as shown: the text typed meanwhile too.
+    w.field("CoCnContact")->setText("张'三");
     QVERIFY(w.LoadPicture("CoGZ", png));
     QVERIFY(!QImage::fromData(frmDM->company()->value("CoGZ").toByteArray()).isNull());
+    QCOMPARE(qyScalar("select CoCnContact from DicComp").toString(), QStringLiteral("张'三"));
+    QCOMPARE(w.field("CoCnContact")->text(), QStringLiteral("张'三"));
     // Delete asks first; Cancel keeps the seal.
     dlg->answer(TqyDialogs::AnswerCancel);
     QVERIFY(!w.DeletePicture("CoGZ"));
@@ -198,6 +213,9 @@ private Q_SLOTS:
     QVERIFY(w.btnSaveClick());
     QCOMPARE(master_fixture::column("select BaBankAccount || '/' || BaType from TBankAccount"),
              QStringList{"基本户'一'/基本存款账户"});
+    // The saved row stays the highlighted one.
+    QVERIFY(w.grid->currentIndex().isValid());
+    QCOMPARE(w.grid->currentIndex().row(), w.cds->recNo());
     // Esc after typing writes nothing.
     w.btnEditClick();
     acc->setText("不保存");

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -231,6 +232,56 @@ private Q_SLOTS:
     QCOMPARE(e2->edtName->text(), QStringLiteral("六角螺栓"));
   }
 
+  // The 附件 buttons act on the box last entered: 打开 fills it from a file
+  // chooser and 删除 empties it while editing; 查看附件 opens the file.
+  void attachmentButtons() {
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath("说明书.pdf");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF");
+    f.close();
+    showList();
+    QVERIFY(list->cds->locate("GoodsCode", "G0001"));
+    auto e = openEditor(0);
+    QVERIFY(!e->btnAttachOpen->isEnabled());
+    QVERIFY(!e->btnAttachDelete->isEnabled());
+    QVERIFY(!e->btnAttachView->isEnabled()); // nothing named yet
+    e->btnEditClick();
+    QVERIFY(e->isEditState());
+    QVERIFY(e->btnAttachOpen->isEnabled());
+    e->show();
+    e->pgcGoods->setCurrentIndex(e->pgcGoods->count() - 1);
+    QFocusEvent into(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(e->edtAttachment[1], &into);
+    QCOMPARE(e->currentAttachment(), 1);
+    dlg->answerFile(file);
+    QTest::mouseClick(e->btnAttachOpen, Qt::LeftButton);
+    QCOMPARE(e->edtAttachment[1]->text(), QDir::toNativeSeparators(file));
+    QVERIFY(e->btnAttachView->isEnabled());
+    QList<QUrl> opened;
+    e->openUrl = [&](const QUrl &u) {
+      opened << u;
+      return true;
+    };
+    QVERIFY(e->btnAttachViewClick());
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QVERIFY(e->btnSaveClick());
+    QCOMPARE(storedRow("G0001").value("GFilePath02").toString(), QDir::toNativeSeparators(file));
+    // A file that is gone is said so, not opened.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(!e->btnAttachViewClick());
+    QVERIFY(dlg->lastText().startsWith(QStringLiteral("找不到附件文件")));
+    QCOMPARE(opened.size(), 1);
+    e->btnEditClick();
+    e->selectAttachment(1);
+    QVERIFY(e->btnAttachDelete->isEnabled());
+    e->btnAttachDeleteClick();
+    QVERIFY(e->edtAttachment[1]->text().isEmpty());
+    QVERIFY(e->btnSaveClick());
+    QVERIFY(storedRow("G0001").value("GFilePath02").toString().isEmpty());
+  }
+
   void deleteArticle() {
     QVERIFY(ExecSql("insert into TQuos (QuosACode, ItemID, BillGoodsCode) values ('BJ-1', 0, 'G0001')"));
     showList();
@@ -318,9 +369,12 @@ private Q_SLOTS:
     list->FirstPage();
     QVERIFY(list->cds->isEmpty());
     e->btnNewClick();
-    QCOMPARE(e->edtCode->text(), QStringLiteral("00001"));
+    QVERIFY(e->edtCode->text().isEmpty()); // the code waits for the type
     QVERIFY(!e->btnSaveClick());
     QCOMPARE(dlg->lastText(), QStringLiteral("编号、名称、类别为必填项目！"));
+    e->dropDownTypes();
+    e->tvTypeDblClick(TqyTV::findNode(e->typeTree(), "0302-机械设备"));
+    QCOMPARE(e->edtCode->text(), QStringLiteral("030200001"));
   }
 
   void picturesInTheDatabase() {

@@ -3,6 +3,8 @@
 #include "TfrmPreview.h"
 #include "TqyBinder.h"
 #include "TqyDataSet.h"
+#include "TqyDBGrid.h"
+#include <QItemSelectionModel>
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
@@ -10,7 +12,11 @@
 #include "TqyTestDb.h"
 #include "qySql.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -131,6 +137,29 @@ private Q_SLOTS:
     QVERIFY(logRows("O02Y02A1B01") == 1);
   }
 
+  // The saved record stays the highlighted row of the list.
+  void savedRowStaysHighlighted() {
+    TfrmSend w;
+    w.resize(1200, 700);
+    w.show();
+    for (int i = 0; i < 2; ++i) {
+      w.btnNewClick();
+      fillRequired(w);
+      w.cds()->setValue("SendNo", QStringLiteral("NO%1").arg(i));
+      QVERIFY(w.btnSaveClick());
+      const int row = w.cds()->recNo();
+      QCOMPARE(w.cds()->text("SendNo"), QStringLiteral("NO%1").arg(i));
+      QCOMPARE(w.grid()->currentIndex().row(), row);
+      QVERIFY(w.grid()->selectionModel()->isRowSelected(row, QModelIndex()));
+    }
+    w.btnFirstClick();
+    w.btnEditClick();
+    w.cds()->setValue("SendGoods", "改");
+    QVERIFY(w.btnSaveClick());
+    QCOMPARE(w.grid()->currentIndex().row(), w.cds()->recNo());
+    QVERIFY(w.grid()->selectionModel()->isRowSelected(w.cds()->recNo(), QModelIndex()));
+  }
+
   // Two desks start a shipment on the same day: the one that saves second
   // gets the next free code, not the one it was shown.
   void codeTakenByAnotherDesk() {
@@ -212,6 +241,139 @@ private Q_SLOTS:
     w.btnCancelClick();
     QCOMPARE(w.cds()->recordCount(), 1);
     QCOMPARE(count(), 1);
+  }
+
+  // 复制 with nothing to copy from starts a new record with empty carried values.
+  void copyOnAnEmptyListStartsANewRecord() {
+    TfrmSend w;
+    w.FormShow();
+    QCOMPARE(w.cds()->recordCount(), 0);
+    w.btnCopyClick();
+    QCOMPARE(w.mode(), int(TfrmModule::NewRecord));
+    QVERIFY(!w.cds()->text("SendCode").isEmpty());
+    QCOMPARE(w.cds()->text("SendJjComp"), frmDM->company()->text("CoCnName")); // the defaults of 新建
+    QVERIFY(w.cds()->text("SendSjComp").isEmpty());
+    QCOMPARE(logRows("O02Y02A1B03"), 1);
+    QCOMPARE(logRows("O02Y02A1B01"), 1);
+  }
+
+  // Amounts show as "0.##"; what is typed stays as typed while typing.
+  void amountsShowTwoDecimalsAtMost() {
+    TfrmSend w;
+    w.FormShow();
+    w.btnNewClick();
+    fillRequired(w);
+    w.cds()->setValue("SendShipping", 12.0 / 7.0);
+    w.cds()->setValue("SendPrice", 3.0);
+    w.cds()->setValue("SendPremiums", 0.1 + 0.2);
+    QVERIFY(w.btnSaveClick());
+    auto box = [&](const char *f) { return qobject_cast<QLineEdit *>(w.binder()->widget(f)); };
+    QCOMPARE(box("SendShipping")->text(), QStringLiteral("1.71"));
+    QCOMPARE(box("SendPrice")->text(), QStringLiteral("3"));
+    QCOMPARE(box("SendPremiums")->text(), QStringLiteral("0.3"));
+    w.btnEditClick();
+    box("SendNumber")->setFocus();
+    QTest::keyClicks(box("SendNumber"), "2.");
+    QCOMPARE(box("SendNumber")->text(), QStringLiteral("2."));
+    QTest::keyClicks(box("SendNumber"), "5");
+    QCOMPARE(box("SendNumber")->text(), QStringLiteral("2.5"));
+    QCOMPARE(w.cds()->value("SendNumber").toDouble(), 2.5);
+  }
+
+  // Fields that cannot be typed into look alike: the face of the window
+  // behind them, as the disabled choice boxes; writable ones their base.
+  void readOnlyFieldsLookReadOnly() {
+    TfrmSend w;
+    w.show();
+    auto base = [&](const char *f) { return w.binder()->widget(f)->palette().color(QPalette::Base); };
+    auto face = [&](const char *f) { return w.binder()->widget(f)->palette().color(QPalette::Window); };
+    const QColor writable = QLineEdit().palette().color(QPalette::Base);
+    for (const char *f : {"SendGoods", "SendCode", "SendDate", "SendRemark"})
+      QVERIFY2(base(f) == face(f), f);
+    QVERIFY(!w.binder()->widget("SendComp")->isEnabled());
+    w.btnNewClick();
+    for (const char *f : {"SendGoods", "SendDate", "SendRemark"})
+      QVERIFY2(!w.def().locked.contains(f) ? base(f) == writable : base(f) == face(f), f);
+    QCOMPARE(base("SendCode"), face("SendCode"));
+    QVERIFY(w.binder()->widget("SendComp")->isEnabled());
+    w.btnCancelClick();
+    QCOMPARE(base("SendGoods"), face("SendGoods"));
+  }
+
+  // The arrow of 收件单位 lists the partners whose name holds the typed
+  // text; a pick with the mouse fills the field.
+  void recipientArrowListsPartners() {
+    QVERIFY(ExecSql("insert into TClient (ClientCode, ClientName, ClientFlag, ClientSalesman) values "
+                    "('C1', '华南机电', '客户', 'Admin'), ('C2', '华北机电', '供应商', 'Admin'), "
+                    "('C3', '东方贸易', '客户', 'Admin')"));
+    TfrmSend w;
+    w.resize(1280, 760);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.btnNewClick();
+    auto *box = qobject_cast<QComboBox *>(w.binder()->widget("SendSjComp"));
+    QVERIFY(box);
+    box->setFocus();
+    box->lineEdit()->insert(QStringLiteral("机电")); // typed (the test keyboard types Latin letters only)
+    box->showPopup();
+    QVERIFY(box->view()->isVisible());
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+      items << box->itemText(i);
+    QCOMPARE(items, QStringList({"华南机电", "华北机电"}));
+    QCOMPARE(box->currentText(), QStringLiteral("机电")); // the typed text stays while choosing
+    const QRect r = box->view()->visualRect(box->view()->model()->index(1, 0));
+    QTest::mouseClick(box->view()->viewport(), Qt::LeftButton, {}, r.center());
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(box->currentText(), QStringLiteral("华北机电"));
+    QCOMPARE(w.cds()->text("SendSjComp"), QStringLiteral("华北机电"));
+    // An empty box lists every partner.
+    box->setEditText(QString());
+    box->showPopup();
+    QCOMPARE(box->count(), 3);
+    box->hidePopup();
+  }
+
+  // In the room a 1280×800 screen leaves it, the window shows every row of
+  // its fields without scrolling and the list keeps rows to work with; in a
+  // 1024×640 one the list still keeps four rows.
+  void fitsTheRoomOfSmallScreens_data() {
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<bool>("wholeForm");
+    // The module's room in the main window: the screen less the navigation
+    // panel, menu, tool bar, tab bar and status bar.
+    QTest::newRow("1280x800") << QSize(1140, 660) << true;
+    QTest::newRow("1024x640") << QSize(890, 500) << false;
+  }
+  void fitsTheRoomOfSmallScreens() {
+    QFETCH(QSize, room);
+    QFETCH(bool, wholeForm);
+    TfrmSend w;
+    w.resize(room);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::processEvents();
+    QTest::qWait(20);
+    auto *scroll = w.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    if (wholeForm)
+      QVERIFY2(scroll->verticalScrollBar()->maximum() == 0,
+               qPrintable(QStringLiteral("scrolls by %1").arg(scroll->verticalScrollBar()->maximum())));
+    TqyDBGrid *g = w.grid();
+    const int rows = g->viewport()->height() / g->verticalHeader()->defaultSectionSize();
+    QVERIFY2(rows >= 4, qPrintable(QString::number(rows)));
+    // Every picture of the tool bar at the same size.
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+      if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !b->icon().isNull())
+        QVERIFY2(b->icon().actualSize(QSize(24, 24)) == QSize(24, 24), qPrintable(b->objectName()));
+  }
+
+  // The window's tips are its own, not the dictionary window's.
+  void tipsOfItsOwn() {
+    TfrmSend w;
+    w.show();
+    QVERIFY(!w.tipText().isEmpty());
+    QCOMPARE(qyScalar("select count(*) from DicTips where TipsType='Send' and TipsMsg=?", {w.tipText()}).toInt(), 1);
   }
 
   void deleteAsksAndChecksAfterTheRecord() {
@@ -335,7 +497,9 @@ private Q_SLOTS:
 
     // 显示 opens the module on the selected record.
     QPointer<TfrmSend> module;
-    TqyModuleRegistry::setOpener([&](const QString &cls) -> QWidget * {
+    bool entryChecked = true;
+    TqyModuleRegistry::setOpener([&](const QString &cls, bool checkPermission) -> QWidget * {
+      entryChecked = checkPermission;
       if (cls != "TfrmSend")
         return nullptr;
       if (!module)
@@ -345,6 +509,8 @@ private Q_SLOTS:
     const QString code = s.result()->text("SendCode");
     QVERIFY(s.btnShowClick());
     QVERIFY(module);
+    QVERIFY(!entryChecked); // only the search window's B10B1 is tested
+    QCOMPARE(logRows("O02Y02A1"), 0);
     QCOMPARE(module->cds()->recordCount(), 1);
     QCOMPARE(module->cds()->text("SendCode"), code);
     TqyModuleRegistry::setOpener(nullptr);

@@ -5,6 +5,8 @@
 #include "TfrmFr3Mng.h"
 #include "TfrmPreview.h"
 #include "TfrmRPDesigner.h"
+#include "TqyDBGrid.h"
+#include "qyGrid.h"
 #include "TqyDataSet.h"
 #include "TqyDataSetRegistry.h"
 #include "TqyDesignProperties.h"
@@ -23,11 +25,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
 #include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -239,6 +244,54 @@ private Q_SLOTS:
     QCOMPARE(dlg->count(), 0);
   }
 
+  // A grid's 打印 (单据设置, the log) opens the same report preview as the
+  // print menus, with the grid's rows, title and page line.
+  void gridPrintoutsUseTheReportPreview() {
+    registerReportWindows();
+    TqyDataSet ds(QStringLiteral("列表"));
+    ds.createFields({"Code", "Amount"});
+    ds.appendStored({QStringLiteral("S-0001"), 12.5});
+    ds.appendStored({QStringLiteral("S-0002"), 3.0});
+    TqyDBGrid g;
+    g.setDataSet(&ds);
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const QSet<QWidget *> before(tops.cbegin(), tops.cend());
+    PrintGrid(&g, QStringLiteral("单据设置列表"));
+    TfrmPreview *preview = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (!before.contains(w) && qobject_cast<TfrmPreview *>(w))
+        preview = qobject_cast<TfrmPreview *>(w);
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("报表预览 - 单据设置列表"));
+    QCOMPARE(preview->document()->pageCount(), 1);
+    const QStringList shown = texts(*preview->document());
+    for (const char *t : {"单据设置列表", "S-0001", "S-0002", "第 1 页 / 共 1 页"})
+      QVERIFY2(shown.contains(QString::fromUtf8(t)), t);
+    QCOMPARE(preview->document()->pages.first().size.toSize(), QSize(297, 210));
+    QPointer<TfrmPreview> p = preview;
+    p->close();
+    QTRY_VERIFY(p.isNull());
+
+    // Printed from a modal window, the preview answers its keys (Esc closes it).
+    QDialog modal;
+    modal.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&modal));
+    QCOMPARE(QApplication::activeModalWidget(), &modal);
+    const QWidgetList tops2 = QApplication::topLevelWidgets();
+    const QSet<QWidget *> before2(tops2.cbegin(), tops2.cend());
+    PrintGrid(&g, QStringLiteral("单据设置列表"));
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (!before2.contains(w) && qobject_cast<TfrmPreview *>(w))
+        p = qobject_cast<TfrmPreview *>(w);
+    QVERIFY(p);
+    QVERIFY(QTest::qWaitForWindowExposed(p.data()));
+    p->activateWindow();
+    QTest::keyClick(p.data(), Qt::Key_Escape);
+    QTRY_VERIFY(p.isNull());
+    modal.close();
+  }
+
   void secretCheck_data() {
     QTest::addColumn<bool>("secret");
     QTest::addColumn<bool>("holds");
@@ -419,6 +472,28 @@ private Q_SLOTS:
     QMenu menu;
     mp.qyPMCreate(&menu, &window);
     QCOMPARE(menu.actions().at(2)->text(), QStringLiteral("丙"));
+  }
+
+  // At its own size the designer shows the whole page width, and the
+  // description box shows the start of a long text.
+  void designerShowsThePageAndTheTextStart() {
+    TfrmRPDesigner d;
+    TqyReportTemplate t = d.currentTemplate();
+    t.description = QStringLiteral("开头的说明文字") + QString(200, QChar(0x5B57)) + QStringLiteral("结尾");
+    d.setTemplate(t);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    // Its own size on a usual screen (the test screen is smaller than any desk's).
+    d.resize(1280, 820);
+    QApplication::processEvents();
+    d.zoomToPageWidth();
+    const QRect page = d.view()->mapFromScene(d.scene()->sceneRect()).boundingRect();
+    QVERIFY2(page.width() <= d.view()->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(page.width()).arg(d.view()->viewport()->width())));
+    d.scene()->clearSelection();
+    QLineEdit *desc = d.properties()->edtDescription;
+    QVERIFY(desc->text().startsWith(QStringLiteral("开头的说明文字")));
+    QCOMPARE(desc->cursorPosition(), 0);
   }
 
   void designerEditsWithMouseAndProperties() {

@@ -107,6 +107,7 @@ TfrmLinks::TfrmLinks(Mode mode, const QString &code, QWidget *parent) : QDialog(
         edtLinksSetPassWord->setText(kKeep);
       cboLinksMode->setCurrentIndex(p.kind() == 2 ? 1 : 0);
       m_wasServer = p.kind() == 2;
+      m_localPasswordKept = !m_wasServer;
       edtLinksServer->setText(p.server);
       edtLinksDB->setText(p.database);
       edtLinksUser->setText(p.user);
@@ -153,8 +154,10 @@ void TfrmLinks::btnOKClick() {
   bool ok;
   if (p.mode == kSqlite) {
     p.database = edtLinksDB->text().trimmed();
-    // The typed password must be the local database password.
-    ok = password == dm->ini().text(QStringLiteral("Database/LocalPassword")) && dm->testSqlite(p.database, &error);
+    // The typed password must be the local database password; a stored
+    // local profile keeps it when nothing is typed.
+    const QString local = dm->ini().text(QStringLiteral("Database/LocalPassword"));
+    ok = (password == local || (password.isEmpty() && m_localPasswordKept)) && dm->testSqlite(p.database, &error);
   } else {
     p.server = edtLinksServer->text().trimmed();
     p.database = edtLinksDB->text().trimmed();

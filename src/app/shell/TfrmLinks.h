@@ -49,6 +49,9 @@ private:
   QString m_operators;   // kept as stored
   bool m_protectEdited = false;
   bool m_wasServer = false;
+  // A stored local profile was tested with the local password when it was
+  // saved; editing it leaves that password as it is (an empty box).
+  bool m_localPasswordKept = false;
   QFormLayout *m_form;
   QLabel *m_dbLabel;
 };

@@ -79,7 +79,8 @@ bool entryAvailable(const TqyMainEntry &e) {
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("TfrmMain"));
-  TqyModuleRegistry::setOpener([this](const QString &className) { return openClass(className); });
+  TqyModuleRegistry::setOpener(
+      [this](const QString &className, bool checkPermission) { return openClass(className, checkPermission); });
   if (TfrmDM::instance())
     setWindowTitle(TfrmDM::instance()->AppTitle);
   resize(1280, 800);
@@ -147,10 +148,10 @@ TfrmMain::~TfrmMain() {
   freePages();
 }
 
-QWidget *TfrmMain::openClass(const QString &className) {
+QWidget *TfrmMain::openClass(const QString &className, bool checkPermission) {
   for (const TqyMainEntry &e : qyMainEntries())
     if (e.kind == TqyMainEntry::Tab && e.className == className)
-      return openEntry(e.id) ? m_slots.value(e.tabName) : nullptr;
+      return openEntry(e.id, checkPermission) ? m_slots.value(e.tabName) : nullptr;
   return nullptr;
 }
 
@@ -352,13 +353,13 @@ void TfrmMain::hideSettingsEntry() {
     a->setVisible(false);
 }
 
-bool TfrmMain::openEntry(const QString &id) {
+bool TfrmMain::openEntry(const QString &id, bool checkPermission) {
   const TqyMainEntry *e = qyFindMainEntry(id);
   if (!e)
     return false;
   if (e->kind != TqyMainEntry::Builtin && !entryAvailable(*e))
     return false; // its window is not part of this build
-  if (!e->permission.isEmpty()) {
+  if (checkPermission && !e->permission.isEmpty()) {
     bool denied = true;
     if (!qyRunAction([&] { denied = qyCheckAuthority(e->permission, true); }) || denied)
       return false;
@@ -413,8 +414,22 @@ bool TfrmMain::openTab(const TqyMainEntry &e) {
       w->setParent(page);
     w->setWindowFlags(Qt::Widget);
     lay->addWidget(w);
-    m_pgc->addTab(page, qyToolPicture(e.picture), e.tabCaption);
+    const int at = m_pgc->addTab(page, qyToolPicture(e.picture), e.tabCaption);
+    m_pgc->tabBar()->setTabData(at, e.tabCaption);
     m_slots.insert(e.tabName, w);
+    // The state a window adds to its title in brackets ("网格风格[编辑中...]")
+    // shows in its tab, after the tab's own caption.
+    const QString caption = e.tabCaption;
+    const QPointer<QWidget> tabPage(page);
+    auto showTitle = [this, tabPage, caption](const QString &title) {
+      const int i = tabPage && m_pgc ? m_pgc->indexOf(tabPage) : -1;
+      if (i < 0)
+        return;
+      const int open = int(title.indexOf(QLatin1Char('[')));
+      m_pgc->setTabText(i, caption + (open > 0 && title.endsWith(QLatin1Char(']')) ? title.mid(open) : QString()));
+    };
+    connect(w, &QWidget::windowTitleChanged, this, showTitle);
+    showTitle(w->windowTitle());
     // A module window that closes itself takes its tab with it.
     const QPointer<QWidget> guard(page);
     connect(w, &QObject::destroyed, this, [this, guard] {
@@ -430,7 +445,7 @@ bool TfrmMain::openTab(const TqyMainEntry &e) {
   }
   // Tabs are found by caption; the last equal one ends active.
   for (int i = 0; i < m_pgc->count(); ++i)
-    if (m_pgc->tabText(i) == e.tabCaption)
+    if (m_pgc->tabBar()->tabData(i).toString() == e.tabCaption)
       m_pgc->setCurrentIndex(i);
   moveCloseButton();
   return true;

@@ -31,10 +31,12 @@ public:
   // Opens an entry: tests its permission (with message and log), then opens
   // the tab module, runs the modal window or routine, or does the action.
   // False when refused or not available.
-  bool openEntry(const QString &id);
+  // Without `checkPermission` the entry's own code is not tested (a caller
+  // that tested its own right, as a search window's 显示).
+  bool openEntry(const QString &id, bool checkPermission = true);
   // Opens the tab module of a window class (a search window's 显示, a
   // module's 查找) as its entry does; the window, or nullptr when refused.
-  QWidget *openClass(const QString &className);
+  QWidget *openClass(const QString &className, bool checkPermission = true);
   // Every menu action, navigation button and tool button of an entry.
   QList<QAction *> entryActions(const QString &id) const;
   QList<QToolButton *> entryButtons(const QString &id) const;

@@ -47,7 +47,6 @@ bool qyStartBrevio(TqyShell *shell, const QString &dataRoot, int splashMs, QStri
   shell->main = std::make_unique<TfrmMain>();
   if (!shell->dm->loadApps(error))
     return false;
-  QApplication::setApplicationDisplayName(shell->dm->AppTitle);
   shell->main->setWindowTitle(shell->dm->AppTitle);
   shell->login = std::make_unique<TfrmLogin>(shell->main.get());
   shell->login->show();

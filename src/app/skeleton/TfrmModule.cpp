@@ -19,6 +19,7 @@
 #include "qyWidgetExtras.h"
 #include "qyPickLists.h"
 #include "qySql.h"
+#include "qyToolButtons.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QShortcut>
 #include <QSplitter>
@@ -113,7 +115,7 @@ void TfrmModule::buildUi() {
     auto *tb = new QToolButton(m_toolBar);
     tb->setObjectName(name);
     tb->setText(caption);
-    tb->setIcon(style()->standardIcon(icon));
+    tb->setIcon(qyStripIcon(icon, m_toolBar->iconSize()));
     tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tb->setAutoRaise(true);
     m_buttons.insert(name, tb);
@@ -252,7 +254,7 @@ QToolButton *TfrmModule::addAction(const QString &name, const QString &caption, 
   auto *tb = new QToolButton(m_toolBar);
   tb->setObjectName(name);
   tb->setText(caption);
-  tb->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+  tb->setIcon(qyStripIcon(QStyle::SP_ArrowRight, m_toolBar->iconSize()));
   tb->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   tb->setAutoRaise(true);
   // Module buttons stand before 帮助 and 关闭 (before 关闭 when 帮助 is left out).
@@ -354,6 +356,8 @@ void TfrmModule::showEvent(QShowEvent *e) {
   if (!m_shown) {
     // Without a list the detail pages come first: they get the height their
     // fields need (at most three fifths), the lines share the rest.
+    if (m_def.listVisible && m_def.lines.isEmpty())
+      QTimer::singleShot(0, this, [this] { fitDetail(); });
     if (!m_def.listVisible)
       QTimer::singleShot(0, this, [this] {
         QList<int> sizes = m_right->sizes();
@@ -372,6 +376,22 @@ void TfrmModule::showEvent(QShowEvent *e) {
       });
     FormShow();
   }
+}
+
+void TfrmModule::fitDetail() {
+  // The detail pages get the height their fields need, so that no row of
+  // fields is cut, as long as the list keeps four rows; in a short window
+  // the list keeps those rows and the pages scroll.
+  const QList<int> sizes = m_right->sizes();
+  if (sizes.size() != 2)
+    return;
+  const int total = sizes[0] + sizes[1];
+  const int footer = m_grid->hasFooter() ? m_grid->fontMetrics().height() + 10 : 0;
+  const int listMin = m_grid->horizontalHeader()->sizeHint().height() + 4 * m_grid->verticalHeader()->defaultSectionSize() +
+                      footer + 2 * m_grid->frameWidth() + m_grid->horizontalScrollBar()->sizeHint().height() + 2;
+  const int want = m_pages->sizeHint().height() + 4;
+  const int detail = qMax(0, qMin(want, total - listMin));
+  m_right->setSizes({total - detail, detail});
 }
 
 bool TfrmModule::FormShow() {
@@ -514,11 +534,11 @@ void TfrmModule::btnCopyClick() {
     return;
   if (checkDenied(m_def.codeCopy))
     return;
-  if (m_cds->isEmpty())
-    return;
+  // With nothing to copy from, the carried values are empty: a plain new record.
   QVariantMap kept;
-  for (const QString &f : m_def.copyFields)
-    kept.insert(f, m_cds->value(f));
+  if (!m_cds->isEmpty())
+    for (const QString &f : m_def.copyFields)
+      kept.insert(f, m_cds->value(f));
   btnNewClick();
   if (m_mode != NewRecord)
     return;

@@ -270,6 +270,7 @@ protected:
 
 private:
   void buildUi();
+  void fitDetail();
   void refreshCaptions();
   bool checkDenied(const QString &code) const;
   void updateCounter();

@@ -15,6 +15,7 @@
 #include "qyClientNames.h"
 #include "qyGrid.h"
 #include "qyPickLists.h"
+#include "qyToolButtons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -145,11 +146,12 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   lay->setContentsMargins(0, 0, 0, 0);
   auto *bar = new QToolBar(this);
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  bar->setIconSize(QSize(24, 24));
   auto add = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, std::function<void()> fn) {
     auto *b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setText(QString::fromUtf8(caption));
-    b->setIcon(style()->standardIcon(icon));
+    b->setIcon(qyStripIcon(icon, bar->iconSize()));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     bar->addWidget(b);
@@ -409,7 +411,8 @@ bool TfrmSearchRecord::btnShowClick() {
   if (qyCheckAuthority(m_def.scopeCode + QStringLiteral("B1"), true))
     return false;
   const QString code = m_result->text(m_def.codeField);
-  auto *module = qobject_cast<TfrmModule *>(TqyModuleRegistry::open(m_def.moduleClass));
+  // The right to show is the search window's own (B1), tested above.
+  auto *module = qobject_cast<TfrmModule *>(TqyModuleRegistry::open(m_def.moduleClass, false));
   if (!module)
     return false;
   return module->ShowList(QStringLiteral("select * from %1 where %2 = ?").arg(m_def.table, m_def.codeField), {code});

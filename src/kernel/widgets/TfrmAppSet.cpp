@@ -319,7 +319,6 @@ bool TfrmAppSet::btnOKClick() {
     return false;
   }
   dm->AppTitle = TfrmDM::composeTitle(name, suffix, version, date);
-  QApplication::setApplicationDisplayName(dm->AppTitle);
   if (parentWidget())
     parentWidget()->window()->setWindowTitle(dm->AppTitle);
   accept();

@@ -204,13 +204,8 @@ void TfrmImport::btnImportClick() {
   btnImport->setEnabled(true);
   m_imported = res.stored;
   m_skipped = res.skipped;
-  if (res.failed) {
-    qyInfo(failureText());
-    if (res.stored == 0)
-      return;
-  }
-  if (res.refused.isEmpty()) {
-    qyInfo(QStringLiteral("导入数据：%1条").arg(res.stored));
+  if (res.failed || res.refused.isEmpty()) {
+    qyInfo(resultText(res));
     return;
   }
   // The refused rows with their reasons, as a list the user can keep.
@@ -221,6 +216,10 @@ void TfrmImport::btnImportClick() {
       QStringLiteral("提示"),
       QStringLiteral("导入数据：%1条\n未导入：%2条，行号和原因见下表。").arg(res.stored).arg(res.refused.size()),
       {QStringLiteral("行号"), QStringLiteral("原因")}, rows);
+}
+
+QString TfrmImport::resultText(const TqyImporter::Result &res) {
+  return res.failed ? failureText() : QStringLiteral("导入数据：%1条").arg(res.stored);
 }
 
 void TfrmImport::btnQuitClick() {

@@ -6,6 +6,8 @@
 
 #include "TqyWorkbook.h"
 
+#include "TqyImporter.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -38,6 +40,9 @@ public:
   QString tableName() const { return m_table; }
 
   static QString failureText();
+  // What an import run tells the user: the failure text when the import as a
+  // whole failed (rows of earlier chunks may be stored), else the count.
+  static QString resultText(const TqyImporter::Result &res);
 
   QComboBox *cboSheet;
   QLabel *lblCount;

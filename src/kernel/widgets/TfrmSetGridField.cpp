@@ -4,10 +4,13 @@
 #include "TqyDataSet.h"
 #include "TqyDialogs.h"
 #include "TqyQuery.h"
+#include "TqySchema.h"
 #include "TqyTransaction.h"
 #include "qyGrid.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +23,7 @@ TfrmSetGridField::TfrmSetGridField(int gridID, QWidget *parent) : TfrmSetGridFie
 
 TfrmSetSumField::TfrmSetSumField(int gridID, QWidget *parent) : TfrmSetGridField(gridID, QStringLiteral("SumField"), parent) {
   setWindowTitle(QStringLiteral("设置合计字段[数字类型]"));
+  m_numbersOnly = true;
   build(QStringLiteral("不合计的字段"), QStringLiteral("合计的字段"), false);
 }
 
@@ -30,20 +34,35 @@ TfrmSetGridField::TfrmSetGridField(int gridID, const QString &flagField, QWidget
 }
 
 void TfrmSetGridField::build(const QString &leftTitle, const QString &rightTitle, bool ordering) {
-  resize(640, 440);
-  // The grid's look only, the columns "标题" and "字段".
+  reload();
+  // The grid's look only, the columns "标题" and "字段", each as wide as its
+  // longest text, so that no name is cut.
   auto makeList = [this](TqyDataSet *ds) {
     auto *g = new TqyDBGrid(this);
     g->setDataSet(ds);
     qyDrawDBGridEh(g, -1);
     g->setRowSelect(true);
-    g->addColumn(QStringLiteral("Caption"), QStringLiteral("标题"), 120);
-    g->addColumn(QStringLiteral("FieldName"), QStringLiteral("字段"), 100);
-    g->setFitToWidth(true);
     return g;
   };
   lstLeft = makeList(cdsLeft);
   lstRight = makeList(cdsRight);
+  const QFontMetrics fm = lstLeft->fontMetrics();
+  int capW = fm.horizontalAdvance(QStringLiteral("标题")), fieldW = fm.horizontalAdvance(QStringLiteral("字段"));
+  for (TqyDataSet *ds : {cdsLeft, cdsRight})
+    for (int r = 0; r < ds->recordCount(); ++r) {
+      capW = qMax(capW, fm.horizontalAdvance(ds->value(r, QStringLiteral("Caption")).toString()));
+      fieldW = qMax(fieldW, fm.horizontalAdvance(ds->value(r, QStringLiteral("FieldName")).toString()));
+    }
+  capW = qMax(120, capW + 24);
+  fieldW = qMax(120, fieldW + 24);
+  for (TqyDBGrid *g : {lstLeft, lstRight}) {
+    g->addColumn(QStringLiteral("Caption"), QStringLiteral("标题"), capW);
+    g->addColumn(QStringLiteral("FieldName"), QStringLiteral("字段"), fieldW);
+    g->setFitToWidth(true);
+    // Room for both columns beside the row numbers and the scroll bar.
+    g->setMinimumWidth(capW + fieldW + g->verticalHeader()->sizeHint().width() +
+                       g->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * g->frameWidth() + 8);
+  }
   btnToRight = new QPushButton(QStringLiteral(">"), this);
   btnAllToRight = new QPushButton(QStringLiteral(">>"), this);
   btnToLeft = new QPushButton(QStringLiteral("<"), this);
@@ -88,19 +107,36 @@ void TfrmSetGridField::build(const QString &leftTitle, const QString &rightTitle
   connect(btnCancel, &QPushButton::clicked, this, &TfrmSetGridField::btnCancelClick);
   connect(lstLeft, &QTableView::doubleClicked, this, &TfrmSetGridField::btnToRightClick);
   connect(lstRight, &QTableView::doubleClicked, this, &TfrmSetGridField::btnToLeftClick);
-  reload();
+  resize(qMax(640, sizeHint().width()), 460);
 }
 
 bool TfrmSetGridField::reload() {
   // The flag column is one of the two the program names (Show, SumField).
   const QString sql = QStringLiteral("select FieldName, Caption, GridUser, ShowID from DicGrids where GridID=? and %1 "
                                      "order by ShowID");
-  const QString off = QStringLiteral("(%1 is null or %1 <> 1)").arg(m_flag);
+  QString off = QStringLiteral("(%1 is null or %1 <> 1)").arg(m_flag);
   const QString on = QStringLiteral("%1 = 1").arg(m_flag);
+  QVariantList params{m_gridID};
+  if (m_numbersOnly) {
+    // Only numbers can be summed: the columns of the grid's table that hold
+    // anything else are not offered (a shown field that is no column of the
+    // table, a joined one, may be a number and stays).
+    QString table;
+    qyRunAction([&] { table = qyScalar(QStringLiteral("select TableName from DicGrid where GridID=?"), {m_gridID}).toString(); });
+    QStringList marks;
+    if (const TqyTable *t = TqySchema::business().table(table))
+      for (const TqyColumn &c : t->columns)
+        if (c.type != TqyFieldType::Int && c.type != TqyFieldType::Real) {
+          params << c.name.toLower();
+          marks << QStringLiteral("?");
+        }
+    if (!marks.isEmpty())
+      off += QStringLiteral(" and lower(FieldName) not in (%1)").arg(marks.join(QLatin1Char(',')));
+  }
   bool ok = true;
   for (const auto &[ds, cond] : {std::pair{cdsLeft, off}, std::pair{cdsRight, on}}) {
     const QString keep = ds->isEmpty() ? QString() : ds->text(QStringLiteral("FieldName"));
-    if (!ds->open(sql.arg(cond), {m_gridID})) {
+    if (!ds->open(sql.arg(cond), cond == off ? params : QVariantList{m_gridID})) {
       qyError(ds->lastError());
       ok = false;
       continue;

@@ -39,6 +39,7 @@ protected:
   // `flagField` is the 0/1 column the two sides stand for.
   TfrmSetGridField(int gridID, const QString &flagField, QWidget *parent);
   void build(const QString &leftTitle, const QString &rightTitle, bool ordering);
+  bool m_numbersOnly = false; // the sum fields: numbers only
 
 private:
   struct Field {

@@ -3,6 +3,7 @@
 #include "TqyDataSet.h"
 #include "TqyDataSetModel.h"
 #include "qyWidgetExtras.h"
+#include "qyNumber.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -141,7 +143,32 @@ QList<QWidget *> TqyBinder::widgets() const {
   return r;
 }
 
+// Read-only boxes take the face of the window behind them, as a disabled
+// choice box does, so that the user sees at a glance what can be typed in.
+// The box's own base colour comes back when it becomes writable.
+static void showReadOnly(QWidget *w, bool ro) {
+  static const char *kBase = "qyWritableBase";
+  QPalette p = w->palette();
+  QVariant saved = w->property(kBase);
+  if (ro) {
+    if (!saved.isValid())
+      w->setProperty(kBase, p.brush(QPalette::Active, QPalette::Base));
+    for (auto g : {QPalette::Active, QPalette::Inactive})
+      p.setBrush(g, QPalette::Base, p.brush(g, QPalette::Window));
+  } else {
+    if (!saved.isValid())
+      return;
+    for (auto g : {QPalette::Active, QPalette::Inactive})
+      p.setBrush(g, QPalette::Base, saved.value<QBrush>());
+    w->setProperty(kBase, QVariant());
+  }
+  w->setPalette(p);
+}
+
 static void setWidgetReadOnly(QWidget *w, bool ro) {
+  if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w) ||
+      qobject_cast<QAbstractSpinBox *>(w))
+    showReadOnly(w, ro);
   if (auto *e = qobject_cast<QLineEdit *>(w))
     e->setReadOnly(ro);
   else if (auto *p = qobject_cast<QPlainTextEdit *>(w))
@@ -165,6 +192,12 @@ void TqyBinder::setReadOnly(const QString &field, bool ro) {
     setWidgetReadOnly(w, ro);
 }
 
+void TqyBinder::setDecimals(const QString &field, int places) {
+  m_decimals.insert(field.toLower(), places);
+  if (QWidget *w = widget(field))
+    loadOne(w, field);
+}
+
 void TqyBinder::load() {
   for (auto &b : m_binds)
     if (b.first)
@@ -172,10 +205,16 @@ void TqyBinder::load() {
 }
 
 void TqyBinder::loadOne(QWidget *w, const QString &field) {
+  if (w == m_storing && qobject_cast<QLineEdit *>(w))
+    return; // the box shows what is being typed into it
   m_loading = true;
   QVariant v = m_ds->isActive() ? m_ds->value(field) : QVariant();
   if (auto *e = qobject_cast<QLineEdit *>(w)) {
-    QString t = TqyDataSetModel::displayText(v);
+    const auto places = m_decimals.constFind(field.toLower());
+    bool isNumber = false;
+    const double d = v.toDouble(&isNumber);
+    QString t = places != m_decimals.cend() && !v.isNull() && isNumber ? qyDecimalTextTrimmed(d, *places)
+                                                                       : TqyDataSetModel::displayText(v);
     if (e->text() != t) {
       e->setText(t);
       e->setCursorPosition(0); // a loaded value shows its start, not its end
@@ -260,6 +299,8 @@ void TqyBinder::store(QWidget *w) {
   } else
     return;
   m_loading = true;
+  m_storing = w;
   m_ds->setValue(f, v);
+  m_storing = nullptr;
   m_loading = false;
 }

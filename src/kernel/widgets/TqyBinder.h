@@ -25,6 +25,9 @@ public:
   // Read-only widgets still show the row; they only refuse input.
   void setReadOnly(bool ro);
   void setReadOnly(const QString &field, bool ro);
+  // A text box of `field` shows its number with at most `places` decimals,
+  // trailing zeros dropped ("0.##" for two); what is typed is stored as typed.
+  void setDecimals(const QString &field, int places);
   // Shows the current row in every bound widget.
   void load();
 
@@ -37,4 +40,6 @@ private:
   TqyDataSet *m_ds;
   QList<QPair<QPointer<QWidget>, QString>> m_binds;
   bool m_loading = false;
+  QWidget *m_storing = nullptr; // the widget whose input is being stored
+  QHash<QString, int> m_decimals; // by lower-case field name
 };

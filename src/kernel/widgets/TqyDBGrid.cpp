@@ -260,9 +260,7 @@ protected:
     p.fillRect(rect(), base);
     QHeaderView *h = m_g->horizontalHeader();
     const int left = m_g->verticalHeader()->isVisible() ? m_g->verticalHeader()->width() : 0;
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
+    p.setFont(m_g->footerFont());
     QList<int> frozen;
     int frozenWidth = 0;
     const QList<int> order = m_g->visibleColumnsInOrder();
@@ -280,7 +278,7 @@ protected:
       const bool fixedText = col == m_g->m_opt.EhSumList && !m_g->m_opt.EhFootText.isEmpty();
       p.setPen(Qt::black);
       p.drawText(r.adjusted(3, 0, -4, 0), (fixedText ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter,
-                 fontMetrics().elidedText(t, Qt::ElideLeft, qMax(0, r.width() - 7)));
+                 m_g->footerShownText(col, r.width()));
     };
     for (int col : order) {
       if (frozen.contains(col))
@@ -513,12 +511,16 @@ void TqyDBGrid::setDataSet(TqyDataSet *ds) {
       m_model->reset([this] { resolveFields(); });
       rowsChanged();
       applyColumnGeometry();
+      syncFromDataSet();
     };
     connect(ds, &TqyDataSet::afterOpen, this, reset);
     connect(ds, &TqyDataSet::afterClose, this, reset);
     connect(ds, &TqyDataSet::rowsReset, this, [this] {
       m_model->reset({});
       rowsChanged();
+      // The rows were laid out anew (a save that took new keys, a filter):
+      // the current record stays the highlighted row.
+      syncFromDataSet();
     });
     connect(ds, &TqyDataSet::rowInserted, this, [this](int r) {
       m_model->rowInserted(r);
@@ -711,6 +713,8 @@ void TqyDBGrid::setEditable(bool on) {
 
 void TqyDBGrid::commitEdit() {
   QWidget *editor = m_delegate->openEditor();
+  if ((!editor || editor->isHidden()) && m_frozenDelegate)
+    editor = m_frozenDelegate->openEditor();
   if (!editor || editor->isHidden())
     return; // none open, or closed already (it goes with the next event loop)
   // The editor sits in the viewport of this view or of the frozen columns.
@@ -787,7 +791,10 @@ void TqyDBGrid::setFrozenColumns(int n) {
     m_frozen->setHorizontalHeader(fh);
     m_frozen->setModel(m_model);
     m_frozen->setSelectionModel(selectionModel());
-    m_frozen->setItemDelegate(m_delegate);
+    // A delegate of its own: a delegate tells every view it serves to commit
+    // its editor, and a view warns about an editor that is not its own.
+    m_frozenDelegate = new TqyGridDelegate(this);
+    m_frozen->setItemDelegate(m_frozenDelegate);
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->verticalHeader()->hide();
     m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -963,6 +970,18 @@ void TqyDBGrid::recomputeSums() const {
       if (m_cols[i].SumField && m_fieldIdx.value(i, -1) >= 0)
         m_sumTexts[i] = qyFormatNumber(m_ds->sum(m_cols[i].FieldName), m_cols[i].DotSize);
   m_sumsDirty = false;
+}
+
+QFont TqyDBGrid::footerFont() const {
+  QFont bold = font();
+  bold.setBold(true);
+  return bold;
+}
+
+QString TqyDBGrid::footerShownText(int col, int width) const {
+  // Measured in the font it is drawn in: the bold text is wider than the
+  // plain one, and measuring the plain one cut sums at their right end.
+  return QFontMetrics(footerFont()).elidedText(footerText(col), Qt::ElideLeft, qMax(0, width - 7));
 }
 
 QString TqyDBGrid::footerText(int col) const {

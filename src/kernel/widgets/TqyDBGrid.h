@@ -127,6 +127,10 @@ public:
   // Footer text of a column: its sum in the column's format, the fixed footer
   // text, or empty. Sums are computed once after each change of the rows.
   QString footerText(int col) const;
+  // The footer text as drawn in a cell of `width` pixels: in the footer's
+  // bold font, cut with "…" at its start when it does not fit.
+  QString footerShownText(int col, int width) const;
+  QFont footerFont() const;
   QColor footerColor() const { return m_opt.EhSumListCol; }
 
   // --- sorting ---------------------------------------------------------------
@@ -236,6 +240,7 @@ private:
   TqyGridHeader *m_header = nullptr;
   TqyGridFooter *m_footer = nullptr;
   TqyGridDelegate *m_delegate = nullptr;
+  TqyGridDelegate *m_frozenDelegate = nullptr; // of the frozen columns' view
   QTableView *m_frozen = nullptr;
   TDicGrid m_opt;
   QList<TDicGridColumn> m_cols;

@@ -44,4 +44,6 @@ QStringList TqyModuleRegistry::names() {
 
 void TqyModuleRegistry::setOpener(Opener f) { opener() = std::move(f); }
 
-QWidget *TqyModuleRegistry::open(const QString &className) { return opener() ? opener()(className) : nullptr; }
+QWidget *TqyModuleRegistry::open(const QString &className, bool checkPermission) {
+  return opener() ? opener()(className, checkPermission) : nullptr;
+}

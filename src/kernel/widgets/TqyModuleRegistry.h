@@ -38,8 +38,10 @@ public:
   // Opening a module from elsewhere (a search window's 显示, a module's 查找):
   // the main window installs the opener that checks the permission, creates
   // the window once and activates its tab. Returns the window, or nullptr
-  // when it was refused or is unknown.
-  using Opener = std::function<QWidget *(const QString &className)>;
+  // when it was refused or is unknown. A caller that has tested its own
+  // right for the opening passes `checkPermission` false: the entry's code
+  // is then neither tested nor logged a second time.
+  using Opener = std::function<QWidget *(const QString &className, bool checkPermission)>;
   static void setOpener(Opener f);
-  static QWidget *open(const QString &className);
+  static QWidget *open(const QString &className, bool checkPermission = true);
 };

@@ -47,3 +47,26 @@ void CompleteClientName(QComboBox *combo) {
   if (combo->isEditable())
     combo->setEditText(typed);
 }
+
+TqyPartnerCombo::TqyPartnerCombo(QWidget *parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setMaxVisibleItems(20);
+}
+
+void TqyPartnerCombo::showPopup() {
+  const QString typed = currentText();
+  QStringList names;
+  if (!qyRunAction([&] { names = qyClientNamesLike(typed); }))
+    return;
+  {
+    const QSignalBlocker block(this);
+    clear();
+    addItems(names);
+    const int i = int(names.indexOf(typed));
+    setCurrentIndex(i);
+    if (i < 0)
+      setEditText(typed);
+  }
+  QComboBox::showPopup();
+}

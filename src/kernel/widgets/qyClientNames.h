@@ -4,10 +4,9 @@
 // or S03B03B08 (suppliers), only partners whose ClientSalesman is the
 // operator himself are offered.
 
+#include <QComboBox>
 #include <QString>
 #include <QStringList>
-
-class QComboBox;
 
 // Names of the clients and suppliers whose name contains `text`, restricted
 // as above, ordered by partner code. Database errors throw TqyDbError.
@@ -17,3 +16,12 @@ QStringList qyClientNamesLike(const QString &text);
 // with that name; otherwise the item list becomes the matching names (empty
 // when none).
 void CompleteClientName(QComboBox *combo);
+
+// A partner box: typed text, and an arrow that lists the clients and
+// suppliers whose name contains the text typed so far (all of them when it
+// is empty), restricted as above. The text stays until one is picked.
+class TqyPartnerCombo : public QComboBox {
+public:
+  explicit TqyPartnerCombo(QWidget *parent = nullptr);
+  void showPopup() override;
+};

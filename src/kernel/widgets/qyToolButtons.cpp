@@ -3,25 +3,37 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 
 QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::StandardPixmap picture) {
   auto *b = new QToolButton;
   b->setText(caption);
-  // Every picture of the strip at the same size, so that the captions line
-  // up: one the style has only smaller is drawn larger.
   const QSize size(24, 24);
-  QIcon icon = QApplication::style()->standardIcon(picture);
-  if (icon.actualSize(size).height() < size.height())
-    icon = QIcon(icon.pixmap(size).scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  b->setIcon(icon);
+  b->setIcon(qyStripIcon(picture, size));
   b->setIconSize(size);
   b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   b->setAutoRaise(true);
   b->setMinimumWidth(64);
   bar->addWidget(b);
   return b;
+}
+
+QIcon qyStripIcon(QStyle::StandardPixmap picture, const QSize &size) {
+  const QIcon icon = QApplication::style()->standardIcon(picture);
+  // Scaled to fit and centred on a transparent square of the strip's size.
+  QPixmap pm = icon.pixmap(size);
+  pm.setDevicePixelRatio(1.0);
+  if (pm.size() != size)
+    pm = pm.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPixmap square(size);
+  square.fill(Qt::transparent);
+  QPainter p(&square);
+  p.drawPixmap((size.width() - pm.width()) / 2, (size.height() - pm.height()) / 2, pm);
+  p.end();
+  return QIcon(square);
 }
 
 QToolButton *qyBarButton(QToolBar *bar, const QString &caption, QStyle::StandardPixmap picture, const QString &tip) {

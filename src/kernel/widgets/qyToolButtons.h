@@ -15,6 +15,10 @@ class QWidget;
 // The window's layout (no margins) with the tool bar strip on top; *bar
 // receives the strip's row for the buttons.
 QVBoxLayout *qyToolWindow(QWidget *window, QHBoxLayout **bar);
+// A picture of a tool strip at `size`: every picture of a strip at the same
+// size, so that the captions under them line up; one the style has only
+// smaller is drawn larger.
+QIcon qyStripIcon(QStyle::StandardPixmap picture, const QSize &size = QSize(24, 24));
 QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::StandardPixmap picture);
 // A button of a tab's or preview's tool bar: the caption beside a small
 // picture, `tip` as its tool tip.
