@@ -6,6 +6,7 @@
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "qyToolButtons.h"
 #include "TqyDialect.h"
 #include "TqyQuery.h"
 #include "qyClientNames.h"
@@ -51,14 +52,9 @@ TfrmFilterQuote::TfrmFilterQuote(TqyQuoKind kind, TfrmModule *editor, QWidget *p
   auto *v = new QVBoxLayout(this);
   auto *bar = new QToolBar(this);
   auto button = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, std::function<void()> fn) {
-    auto *b = new QToolButton(bar);
+    QToolButton *b = qyBarButton(bar, QString::fromUtf8(caption), icon);
     b->setObjectName(QLatin1String(name));
-    b->setText(QString::fromUtf8(caption));
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
     connect(b, &QToolButton::clicked, this, std::move(fn));
-    bar->addWidget(b);
   };
   button("btnQuery", "查询 &F", QStyle::SP_FileDialogContentsView, [this] { btnQueryClick(); });
   button("btnOk", "确定 &O", QStyle::SP_DialogOkButton, [this] { btnOkClick(); });
@@ -76,16 +72,7 @@ TfrmFilterQuote::TfrmFilterQuote(TqyQuoKind kind, TfrmModule *editor, QWidget *p
   m_client->setEditable(true);
   m_client->setInsertPolicy(QComboBox::NoInsert);
   connect(m_client->lineEdit(), &QLineEdit::textEdited, this, &TfrmFilterQuote::ClientNameChanged);
-  auto date = [&](const char *name) {
-    auto *d = new QDateEdit;
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumDate(TqyBinder::nullDate());
-    d->setSpecialValueText(QStringLiteral("（不限）"));
-    d->setDate(TqyBinder::nullDate());
-    return d;
-  };
+  auto date = [](const char *name) { return TfrmSearchRecord::nullableDateEdit(QLatin1String(name)); };
   m_from = date("dtpFrom");
   m_to = date("dtpTo");
   for (const TqySearchCriterion &c : std::as_const(m_def.criteria)) {

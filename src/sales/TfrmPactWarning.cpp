@@ -4,6 +4,7 @@
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
+#include "qyToolButtons.h"
 #include "TqyDataSetRegistry.h"
 #include "TqyDialect.h"
 #include "TfrmSearchRecord.h"
@@ -140,14 +141,9 @@ QWidget *TfrmPactWarning::buildDetail() {
   auto *w = new QWidget;
   auto *v = new QVBoxLayout(w);
   auto *bar = new QToolBar(w);
-  auto *close = new QToolButton(bar);
+  QToolButton *close = qyBarButton(bar, QStringLiteral("关闭 &C"), QStyle::SP_DialogCloseButton);
   close->setObjectName(QStringLiteral("btnClose"));
-  close->setText(QStringLiteral("关闭 &C"));
-  close->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-  close->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  close->setAutoRaise(true);
   connect(close, &QToolButton::clicked, this, &TfrmPactWarning::btnCloseClick);
-  bar->addWidget(close);
   v->addWidget(bar);
   m_binder = new TqyBinder(m_detail, this);
   auto *g = new QGridLayout;
@@ -198,14 +194,9 @@ QWidget *TfrmPactWarning::buildQuery() {
   auto *v = new QVBoxLayout(w);
   auto *bar = new QToolBar(w);
   auto button = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, std::function<void()> fn) {
-    auto *b = new QToolButton(bar);
+    QToolButton *b = qyBarButton(bar, QString::fromUtf8(caption), icon);
     b->setObjectName(QLatin1String(name));
-    b->setText(QString::fromUtf8(caption));
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
     connect(b, &QToolButton::clicked, this, std::move(fn));
-    bar->addWidget(b);
   };
   button("btnQuery", "查询 &F", QStyle::SP_FileDialogContentsView, [this] { btnQueryClick(); });
   button("btnQueryClose", "关闭 &C", QStyle::SP_DialogCloseButton, [this] { btnCloseClick(); });
@@ -226,16 +217,7 @@ QWidget *TfrmPactWarning::buildQuery() {
     m_criteria.insert(textFields()[k], e);
     place(captions[k], e);
   }
-  auto date = [&](const char *name) {
-    auto *d = new QDateEdit;
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumDate(TqyBinder::nullDate());
-    d->setSpecialValueText(QStringLiteral("（不限）"));
-    d->setDate(TqyBinder::nullDate());
-    return d;
-  };
+  auto date = [](const char *name) { return TfrmSearchRecord::nullableDateEdit(QLatin1String(name)); };
   m_from = date("dtpFrom");
   m_to = date("dtpTo");
   place(QStringLiteral("有效日期："), m_from);

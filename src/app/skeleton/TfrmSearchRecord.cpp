@@ -91,6 +91,17 @@ QString TfrmSearchRecord::literalPattern(const QString &text) {
   return p + QLatin1Char('%');
 }
 
+QDateEdit *TfrmSearchRecord::nullableDateEdit(const QString &name) {
+  auto *d = new QDateEdit;
+  d->setObjectName(name);
+  d->setCalendarPopup(true);
+  d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  d->setMinimumDate(TqyBinder::nullDate());
+  d->setSpecialValueText(QStringLiteral("（不限）"));
+  d->setDate(TqyBinder::nullDate());
+  return d;
+}
+
 TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     : QWidget(parent), m_def(def), m_result(new TqyDataSet(def.dataSetName, this)) {
   setObjectName(def.className);
@@ -220,12 +231,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     placeTail(QStringLiteral("制单人："), m_maker);
   }
   auto dateEdit = [&](const QString &name, const QString &caption) {
-    auto *d = new QDateEdit;
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumDate(TqyBinder::nullDate());
-    d->setSpecialValueText(QStringLiteral("（不限）"));
+    QDateEdit *d = nullableDateEdit(name);
     auto *box = new QWidget;
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);

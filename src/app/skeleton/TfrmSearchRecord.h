@@ -125,6 +125,8 @@ public:
   // pattern: "GoodsName like ? escape '\\'".
   static QString literalPattern(const QString &text);
   static QString likeEscape() { return QStringLiteral(" escape '\\'"); }
+  // A date criterion that may be empty ("（不限）"), empty at first.
+  static QDateEdit *nullableDateEdit(const QString &name);
 
   void FormShow();
   bool btnQueryClick();
