@@ -92,8 +92,9 @@ void raw(const TfrmSeachQuote &s) {
     if (!q.exec())
       qFatal("raw: %s", qPrintable(q.lastError().text()));
     int n = 0;
+    const int cols = q.record().count();
     while (q.next())
-      for (int c = 0; c < q.record().count(); ++c)
+      for (int c = 0; c < cols; ++c)
         n += q.value(c).isNull() ? 0 : 1;
     Q_UNUSED(n);
   }
@@ -164,11 +165,12 @@ int main(int argc, char **argv) {
           r.addBindValue(frmDM->dialect().toDb(v));
         r.exec();
         double t = 0;
+        const int cols = r.record().count();
         while (r.next())
-          for (int c = 0; c < r.record().count(); ++c)
+          for (int c = 0; c < cols; ++c)
             t += r.value(c).isNull() ? 0 : 1;
         Q_UNUSED(t);
       }),
-      "(≤ 20 ms)");
+      "");
   return 0;
 }

@@ -95,6 +95,12 @@ TqySearchDef TfrmSeachQuote::searchDef(TqyQuoKind kind) {
   add(QStringLiteral("商品型号："), "GoodsModel", C::None, {}, true);
   add(QStringLiteral("供应商："), "GoodsSupplier", C::None, {}, true);
   add(QStringLiteral("生产厂家："), "GoodsProduct", C::None, {}, true);
+  // The goods matching first, then their lines.
+  for (C &c : s.criteria)
+    if (c.linesOnly) {
+      c.inKey = QStringLiteral("BillGoodsCode");
+      c.inSelect = QStringLiteral("select GoodsCode from TGoods where %1");
+    }
   return s;
 }
 

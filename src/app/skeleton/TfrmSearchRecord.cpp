@@ -45,7 +45,10 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
     const QString t = q.texts.value(c.field);
     if (t.isEmpty() || (c.linesOnly && !linesPage))
       continue;
-    sql += QStringLiteral(" and b.%1 %2").arg(c.field, like);
+    if (c.inSelect.isEmpty())
+      sql += QStringLiteral(" and b.%1 %2").arg(c.field, like);
+    else
+      sql += QStringLiteral(" and b.%1 in (%2)").arg(c.inKey, c.inSelect.arg(c.field + QLatin1Char(' ') + like));
     *params << (s.literal ? literalPattern(t) : QLatin1Char('%') + t + QLatin1Char('%'));
   }
   if (!q.maker.isEmpty()) {

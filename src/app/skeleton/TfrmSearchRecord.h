@@ -35,6 +35,11 @@ struct TqySearchCriterion {
   Pick pick = None;
   QString dictionary;
   bool linesOnly = false; // restricts the lines page only (goods criteria)
+  // A criterion on a column of a joined table may be answered through that
+  // table's key: "b.<inKey> in (<inSelect>)", the condition on `field` in
+  // place of %1 ("select GoodsCode from TGoods where %1"), so that the
+  // search starts from the few matching rows of that table.
+  QString inKey, inSelect;
   // Gives the box more (a chooser dropped down under it …).
   std::function<void(QLineEdit *)> decorate;
 };
