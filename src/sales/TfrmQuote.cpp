@@ -5,6 +5,11 @@
 #include "TfrmChooseGoodsByFrom.h"
 #include "TfrmChooseGoodsForBill.h"
 #include "TfrmDM.h"
+#include "TfrmFjCalc.h"
+#include "TfrmKeTi.h"
+#include "TfrmFilterQuote.h"
+#include "TfrmPactWarning.h"
+#include "TfrmSeachQuote.h"
 #include "TfrmType.h"
 #include "TqyBinder.h"
 #include "TqyDBGrid.h"
@@ -22,6 +27,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDoubleValidator>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -133,6 +139,19 @@ TqyModuleDef TfrmQuote::moduleDef(TqyQuoKind kind) {
     housing.group = QStringLiteral("项目资料");
     housing.open = [](QWidget *parent) { ShowTypeWindow(QStringLiteral("壳体"), 0, parent); };
     s.dictionaries << housing;
+    TqyModuleDictionary housings{QStringLiteral("壳体资料"), QString(), c.sideItems + "B02"};
+    housings.group = housing.group;
+    housings.open = [](QWidget *parent) {
+      TfrmKeTi w(parent);
+      w.exec();
+    };
+    TqyModuleDictionary rates{QStringLiteral("附加费率"), QString(), c.sideItems + "B03"};
+    rates.group = housing.group;
+    rates.open = [](QWidget *parent) {
+      TfrmFjCalc w(parent);
+      w.exec();
+    };
+    s.dictionaries << housings << rates;
   }
   s.toolBar = {"btnNew",   "btnEdit",  "btnCopy",  "btnDelete",  "|",         "btnAddLine", "btnDeleteLine",
                "btnLineUp", "btnLineDown", "|",    "btnSave",    "btnCancel", "|",          "btnFirst",
@@ -472,10 +491,7 @@ void TfrmQuote::buildLines() {
   m_paramTabs = new QTabWidget;
   m_paramTabs->setObjectName(QStringLiteral("pgcParams"));
   m_paramTabs->addTab(buildPictures(), QStringLiteral("项目图片"));
-  auto *charges = new QLabel(QStringLiteral("附加费用的计算页面将随“附加费用与壳体资料”一同提供。"));
-  charges->setAlignment(Qt::AlignCenter);
-  m_paramTabs->addTab(charges, QStringLiteral("附加费用"));
-  m_paramTabs->setTabEnabled(1, false);
+  m_paramTabs->addTab(buildChargePage(), QStringLiteral("附加费用"));
   // The item's fields scroll, so that they do not push the component pane aside.
   auto *detailScroll = new QScrollArea;
   detailScroll->setWidgetResizable(true);
@@ -501,6 +517,7 @@ void TfrmQuote::buildLines() {
   connect(items(), &TqyDataSet::afterScroll, this, [this] {
     showPictures();
     updatePartBar();
+    updateChargeBar();
   });
   connect(document(), &TqyDocument::linesLoaded, this, [this] {
     if (m_itemBinder)
@@ -715,6 +732,7 @@ void TfrmQuote::StateChanged() {
   for (TqyDetailPane *p : {m_payPane, m_warningPane})
     if (p)
       p->updateButtons();
+  updateChargeBar();
   // The item detail page: the goods fields stay read-only; the others follow the header.
   if (m_itemBinder) {
     m_itemBinder->setReadOnly(!isEditing());
@@ -734,7 +752,7 @@ void TfrmQuote::updatePartBar() {
     return;
   // The pane works on stored items only, while the header is not edited.
   const bool any = items()->recordCount() > 0;
-  m_partBar->setEnabled(m_partEditing || (!isEditing() && any));
+  m_partBar->setEnabled(m_partEditing || (!isEditing() && !m_chargeEditing && any));
   const bool e = m_partEditing;
   for (const char *n : {"btnPartNew", "btnPartDelete"})
     m_partButtons.value(QLatin1String(n))->setEnabled(true);
@@ -1130,7 +1148,316 @@ void TfrmQuote::btnPartExportClick() {
     ExportGrid(g, m_kind == TqyQuoKind::Quote ? QStringLiteral("报价项目构件明细表") : QStringLiteral("合同项目构件明细表"));
 }
 
+// --- the additional-charge sheet ---------------------------------------------------------
+
+namespace {
+// The sheet's fields of row n: amount, rate (rows with one), remark.
+QString amountField(int n) { return n == 1 ? QStringLiteral("QuosCost") : QStringLiteral("PP%1Money").arg(n); }
+bool hasRate(int n) { return n == 2 || n == 3 || n == 6 || n == 7 || n == 9 || n == 10; }
+QString remarkField(int n) { return QStringLiteral("Remark%1").arg(n, 2, 10, QLatin1Char('0')); }
+const QString kChargeCode = QStringLiteral("Y02Y01A5B0");
+} // namespace
+
+TqyDataSet *TfrmQuote::charge() const { return document()->detail(qyQuoChargeName()); }
+
+QWidget *TfrmQuote::buildChargePage() {
+  auto *w = new QWidget;
+  w->setObjectName(QStringLiteral("pnlCharge"));
+  auto *v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  m_chargeBar = new QToolBar(w);
+  m_chargeBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto add = [&](const char *name, const char *caption, std::function<void()> fn) {
+    auto *b = new QToolButton(m_chargeBar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QString::fromUtf8(caption));
+    b->setAutoRaise(true);
+    QAction *a = m_chargeBar->addWidget(b);
+    connect(b, &QToolButton::clicked, this, std::move(fn));
+    m_chargeButtons.insert(QLatin1String(name), b);
+    return a;
+  };
+  add("btnChargeNew", "新建 &N", [this] { btnChargeNewClick(); });
+  add("btnChargeEdit", "编辑 &E", [this] { btnChargeEditClick(); });
+  add("btnChargeDelete", "删除 &D", [this] { btnChargeDeleteClick(); });
+  add("btnChargeCancel", "取消 &C", [this] { btnChargeCancelClick(); })->setVisible(false);
+  add("btnChargeSave", "保存 &S", [this] { btnChargeSaveClick(); });
+  add("btnChargeRate", "费率 &Y", [this] { btnChargeRateClick(); });
+  add("btnChargeCalc", "汇算 &S", [this] { btnChargeCalcClick(); });
+  v->addWidget(m_chargeBar);
+  m_chargeBinder = new TqyBinder(charge(), this);
+  auto *sheet = new QWidget;
+  auto *g = new QGridLayout(sheet);
+  g->setVerticalSpacing(2);
+  int col = 0;
+  for (const char *h : {"项      目", "来      源", "金      额", "备      注"}) {
+    auto *l = new QLabel(QString::fromUtf8(h));
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("font-weight:bold"));
+    g->addWidget(l, 0, col++);
+  }
+  auto edit = [&](const QString &field, bool number) {
+    auto *e = new QLineEdit;
+    e->setObjectName(field);
+    if (number) {
+      e->setValidator(new QDoubleValidator(e));
+      e->setAlignment(Qt::AlignRight);
+    }
+    m_chargeBinder->bind(e, field);
+    return e;
+  };
+  for (int n = 1; n <= 11; ++n) {
+    auto *name = new QLabel;
+    name->setObjectName(QStringLiteral("lblFjXM%1").arg(n, 2, 10, QLatin1Char('0')));
+    m_chargeNames << name;
+    g->addWidget(name, n, 0);
+    auto *source = new QWidget;
+    auto *h = new QHBoxLayout(source);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto *text = new QLabel;
+    text->setObjectName(QStringLiteral("lblFjLY%1").arg(n, 2, 10, QLatin1Char('0')));
+    m_chargeSources << text;
+    h->addWidget(text);
+    if (hasRate(n)) {
+      QLineEdit *rate = edit(QStringLiteral("PP%1").arg(n), true);
+      rate->setMaximumWidth(70);
+      h->addWidget(rate);
+    }
+    if (n == 4) {
+      h->addWidget(edit(QStringLiteral("KeTi"), false), 1);
+      m_housingButton = new QToolButton;
+      m_housingButton->setObjectName(QStringLiteral("btnHousing"));
+      m_housingButton->setText(QStringLiteral("…"));
+      m_housingButton->setToolTip(QStringLiteral("选择壳体"));
+      connect(m_housingButton, &QToolButton::clicked, this, [this] { btnHousingClick(); });
+      h->addWidget(m_housingButton);
+    } else {
+      h->addStretch();
+    }
+    g->addWidget(source, n, 1);
+    g->addWidget(edit(amountField(n), true), n, 2);
+    g->addWidget(edit(remarkField(n), false), n, 3);
+  }
+  g->setColumnStretch(1, 2);
+  g->setColumnStretch(2, 1);
+  g->setColumnStretch(3, 2);
+  g->setRowStretch(12, 1);
+  auto *scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(sheet);
+  v->addWidget(scroll, 1);
+  FitFjCaption();
+  setChargeEditing(false);
+  connect(charge(), &TqyDataSet::afterScroll, this, [this] {
+    m_chargeBinder->load();
+    updateChargeBar();
+  });
+  return w;
+}
+
+QWidget *TfrmQuote::chargeField(const QString &field) const { return m_chargeBinder ? m_chargeBinder->widget(field) : nullptr; }
+
+void TfrmQuote::FitFjCaption() {
+  if (m_chargeNames.isEmpty())
+    return;
+  qyRunAction([&] {
+    const QList<TqyFjRow> rows = qyFjCaptions();
+    for (int n = 1; n <= 11; ++n) {
+      m_chargeNames[n - 1]->setText(rows.value(n - 1).name);
+      m_chargeSources[n - 1]->setText(n == 4 ? QString() : rows.value(n - 1).source);
+    }
+  });
+}
+
+QString TfrmQuote::chargeRowCaption(int row) const { return m_chargeNames.value(row - 1) ? m_chargeNames[row - 1]->text() : QString(); }
+QString TfrmQuote::chargeRowSource(int row) const { return m_chargeSources.value(row - 1) ? m_chargeSources[row - 1]->text() : QString(); }
+
+void TfrmQuote::showEvent(QShowEvent *e) {
+  TfrmModule::showEvent(e);
+  FitFjCaption();
+}
+
+void TfrmQuote::setChargeEditing(bool on) {
+  m_chargeEditing = on;
+  if (document() && charge())
+    document()->setDetailEditing(qyQuoChargeName(), on);
+  if (m_chargeBinder)
+    m_chargeBinder->setReadOnly(!on);
+  lockForPane(on);
+  if (m_lineTabs)
+    m_lineTabs->tabBar()->setEnabled(!on);
+  if (m_paramTabs)
+    m_paramTabs->tabBar()->setEnabled(!on);
+  updateChargeBar();
+}
+
+void TfrmQuote::updateChargeBar() {
+  if (!m_chargeBar)
+    return;
+  // A sheet belongs to a stored project item, while nothing else is edited.
+  const bool item = items()->recNo() >= 0 && stored(items()->value(QStringLiteral("QuosItemID")));
+  m_chargeBar->setEnabled(m_chargeEditing || (item && !isEditing() && !m_partEditing));
+  const bool e = m_chargeEditing;
+  for (const char *n : {"btnChargeDelete", "btnChargeCancel", "btnChargeSave", "btnChargeRate", "btnChargeCalc"})
+    m_chargeButtons.value(QLatin1String(n))->setEnabled(e);
+  for (const char *n : {"btnChargeNew", "btnChargeEdit"})
+    m_chargeButtons.value(QLatin1String(n))->setEnabled(!e);
+  if (m_housingButton)
+    m_housingButton->setEnabled(e);
+}
+
+bool TfrmQuote::saveCharge(const std::function<void()> &before, const std::function<void()> &after) {
+  // Writes the sheet (after `before` changed it, before `after` ran on the
+  // stored sheet, both inside the transaction) and reads it again; on an
+  // error nothing is written and the sheet keeps what was typed.
+  if (!qyRunAction([&] {
+        TqyTransaction tx;
+        QString e;
+        if (!tx.begin(&e))
+          throw TqyDbError(e);
+        if (before)
+          before();
+        if (charge()->isEditing() && !charge()->post())
+          throw TqyDbError(charge()->lastError());
+        document()->saveDetail(qyQuoChargeName());
+        if (after)
+          after();
+        if (!tx.commit(&e))
+          throw TqyDbError(e);
+      }))
+    return false;
+  document()->cancelDetail(qyQuoChargeName());
+  m_chargeBinder->load();
+  return true;
+}
+
+void TfrmQuote::btnChargeNewClick() {
+  if (m_kind != TqyQuoKind::Quote || m_chargeEditing || isEditing())
+    return;
+  if (qyCheckAuthority(kChargeCode + QStringLiteral("2"), true))
+    return;
+  if (items()->recNo() < 0 || !stored(items()->value(QStringLiteral("QuosItemID"))))
+    return; // an item never stored has no sheet
+  const bool ok = saveCharge([this] {
+    if (charge()->recordCount() == 0) {
+      if (!document()->appendLine(qyQuoChargeName()))
+        throw TqyDbError(QStringLiteral("不能为当前项目新建附加费用。"));
+      for (int n = 1; n <= 11; ++n)
+        charge()->setValue(amountField(n), 0.0);
+    }
+    // The default rate set, over whatever the sheet had.
+    const QVariantMap rates = qyDefaultRates();
+    for (auto it = rates.constBegin(); it != rates.constEnd(); ++it)
+      charge()->setValue(it.key(), it.value());
+  });
+  if (ok)
+    setChargeEditing(true);
+}
+
+void TfrmQuote::btnChargeEditClick() {
+  if (m_kind != TqyQuoKind::Quote || m_chargeEditing || isEditing())
+    return;
+  if (qyCheckAuthority(kChargeCode + QStringLiteral("3"), true))
+    return;
+  if (charge()->recordCount() != 1) {
+    btnChargeNewClick();
+    return;
+  }
+  setChargeEditing(true);
+  charge()->edit();
+}
+
+void TfrmQuote::btnChargeDeleteClick() {
+  if (!m_chargeEditing || qyCheckAuthority(kChargeCode + QStringLiteral("4"), true))
+    return;
+  if (!qyAsk(QStringLiteral("删除操作不可恢复，您确定要删除当前记录吗？")))
+    return;
+  if (saveCharge([this] {
+        if (charge()->isEditing())
+          charge()->cancel();
+        if (charge()->recordCount() > 0)
+          document()->deleteLine(qyQuoChargeName());
+      }))
+    setChargeEditing(false);
+}
+
+void TfrmQuote::btnChargeCancelClick() {
+  if (!m_chargeEditing)
+    return;
+  document()->cancelDetail(qyQuoChargeName());
+  m_chargeBinder->load();
+  setChargeEditing(false);
+}
+
+bool TfrmQuote::btnChargeSaveClick() {
+  if (!m_chargeEditing || !saveCharge({}))
+    return false;
+  setChargeEditing(false);
+  return true;
+}
+
+void TfrmQuote::btnChargeRateClick() {
+  if (!m_chargeEditing || qyCheckAuthority(kChargeCode + QStringLiteral("5"), true))
+    return;
+  TfrmFjCalc w(this);
+  w.setChooseMode(true);
+  if (w.exec() == QDialog::Accepted && !w.chosen().isEmpty())
+    applyRateSet(w.chosen());
+}
+
+bool TfrmQuote::applyRateSet(const QVariantMap &set) {
+  if (!m_chargeEditing || charge()->recNo() < 0)
+    return false;
+  return saveCharge([&] {
+    for (const QString &f : qyChosenRateFields())
+      for (auto it = set.constBegin(); it != set.constEnd(); ++it)
+        if (it.key().compare(f, Qt::CaseInsensitive) == 0)
+          charge()->setValue(f, it.value());
+  });
+}
+
+bool TfrmQuote::btnChargeCalcClick() {
+  if (!m_chargeEditing || charge()->recNo() < 0)
+    return false;
+  if (qyCheckAuthority(kChargeCode + QStringLiteral("6"), true))
+    return false;
+  const QVariant item = items()->value(QStringLiteral("QuosItemID"));
+  // Row (1) from the components, the sheet stored, then the chain on it.
+  const QVariant sheet = charge()->value(QStringLiteral("PcID"));
+  return saveCharge([&] { charge()->setValue(QStringLiteral("QuosCost"), ProjCost(item)); },
+                    [&] { qyCalcPlusCharge(sheet); });
+}
+
+void TfrmQuote::btnHousingClick() {
+  if (!m_chargeEditing)
+    return;
+  TfrmKeTi w(this);
+  w.setChooseMode(true);
+  if (w.exec() == QDialog::Accepted)
+    applyHousing(w.chosenText(), w.chosenPrice());
+}
+
+void TfrmQuote::applyHousing(const QString &text, double price) {
+  if (!m_chargeEditing || charge()->recNo() < 0)
+    return;
+  charge()->setValue(QStringLiteral("KeTi"), text);
+  charge()->setValue(QStringLiteral("PP4Money"), price);
+  m_chargeBinder->load();
+}
+
+void TfrmQuote::btnLocateClick() {
+  TfrmFilterQuote w(m_kind, this, this);
+  w.exec();
+}
+
 void registerSalesWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmQuote"), [](QWidget *p) { return new TfrmQuote(TqyQuoKind::Quote, p); });
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmPact"), [](QWidget *p) { return new TfrmQuote(TqyQuoKind::Pact, p); });
+  TqyModuleRegistry::registerTab(QStringLiteral("TfrmSeachQuote"), [](QWidget *p) { return new TfrmSeachQuote(p); });
+  TqyModuleRegistry::registerTab(QStringLiteral("TfrmSeachPact"), [](QWidget *p) { return new TfrmSeachPact(p); });
+  TqyModuleRegistry::registerDialog(QStringLiteral("TfrmPactWarning"), [](QWidget *parent) {
+    TfrmPactWarning w(parent);
+    w.exec();
+  });
 }

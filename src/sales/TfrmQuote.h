@@ -53,6 +53,31 @@ public:
   // 复制 of the document shown into a new stored document of kind `target`
   // (with its components: quotations only). Nothing for an unsaved document.
   bool copyBill(TqyQuoKind target, bool withComponents);
+  // The additional-charge sheet of the current project item ("附加费用",
+  // quotations): its own tool bar and edit state, which locks the rest of
+  // the editor while it is edited.
+  TqyDataSet *charge() const;
+  void btnChargeNewClick();
+  void btnChargeEditClick();
+  void btnChargeDeleteClick();
+  void btnChargeCancelClick();
+  bool btnChargeSaveClick();
+  void btnChargeRateClick();   // "费率 &Y": the rate-set window to choose from
+  bool btnChargeCalcClick();   // "汇算 &S"
+  void btnHousingClick();      // the housing box's button: the housing window to choose from
+  // A rate set chosen for the sheet (qyChosenRateFields()), applied at once.
+  bool applyRateSet(const QVariantMap &set);
+  // A housing chosen for the sheet: the box's text and row (4)'s amount.
+  void applyHousing(const QString &text, double price);
+  bool isChargeEditing() const { return m_chargeEditing; }
+  QToolButton *chargeButton(const QString &name) const { return m_chargeButtons.value(name); }
+  QWidget *chargeField(const QString &field) const;
+  // The row names and formula texts of the sheet as configured.
+  void FitFjCaption();
+  QString chargeRowCaption(int row) const;
+  QString chargeRowSource(int row) const;
+  // "定位 &F" (no button shows it): the locate dialog of the kind.
+  void btnLocateClick();
   // The partner chosen for the document (the chooser's answer).
   void SetPartner(const QVariantMap &values);
   // Reads the partner's address, bank and tax columns for the partner code
@@ -76,6 +101,7 @@ public:
   TqyDetailPane *warningPane() const { return m_warningPane; }
 
 protected:
+  void showEvent(QShowEvent *e) override;
   void FillDefaults() override;
   bool ValidateSave() override;
   void SaveExtra() override;
@@ -98,6 +124,10 @@ private:
   QWidget *buildPictures();
   QWidget *buildPartPane();
   void setPartEditing(bool on);
+  QWidget *buildChargePage();
+  void setChargeEditing(bool on);
+  void updateChargeBar();
+  bool saveCharge(const std::function<void()> &before, const std::function<void()> &after = {});
   void updatePartBar();
   void openAttachment(const QString &field);
   void loadPicture(const QString &field);
@@ -118,6 +148,12 @@ private:
   QMenu *m_partPrintMenu = nullptr;
   TqyDetailPane *m_payPane = nullptr;
   TqyDetailPane *m_warningPane = nullptr;
+  TqyBinder *m_chargeBinder = nullptr;
+  QToolBar *m_chargeBar = nullptr;
+  QHash<QString, QToolButton *> m_chargeButtons;
+  QList<QLabel *> m_chargeNames, m_chargeSources;
+  QToolButton *m_housingButton = nullptr;
+  bool m_chargeEditing = false;
   bool m_partEditing = false;
   bool m_partPrintAllowed = false;
 };

@@ -5,9 +5,11 @@
 #include "TqyDataSet.h"
 #include "TqyRecNo.h"
 #include "TqyQuery.h"
+#include "TqyTransaction.h"
 #include "qySql.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 const TqyQuoKindInfo &TqyQuoKindInfo::of(TqyQuoKind kind) {
   static const TqyQuoKindInfo quote{TqyQuoKind::Quote, QStringLiteral("报价单"), 2, QStringLiteral("Y01"), 12, 15, 16};
@@ -191,4 +193,136 @@ QString CopyBill(TqyDocument &doc, TqyQuoKind target, const QString &sourceCode,
   recNo.ADate = QDateTime(business.date(), QTime(0, 0));
   return recNo.saveWithNewCode([&](int) { return recNo.GetNewBillCodeByID(k.rule); },
                                [&](const QString &code) { doc.copyDocument(sourceCode, code, o); });
+}
+
+// --- additional charges ------------------------------------------------------------
+
+const QList<TqyFjRow> &qyFjDefaults() {
+  static const QList<TqyFjRow> rows{
+      {QStringLiteral("(1).元件费合计"), {}, {}},
+      {QStringLiteral("(2).辅助材料费"), QStringLiteral("pc1*pp2"), QStringLiteral("(1) X")},
+      {QStringLiteral("(3).制造费"), QStringLiteral("pc1*pp3"), QStringLiteral("(1) X")},
+      {QStringLiteral("(4).壳体"), {}, {}},
+      {QStringLiteral("(5).直接费"), QStringLiteral("pc1+pc2+pc3+pc4"), QStringLiteral("(1) +(2) +(3) +(4)")},
+      {QStringLiteral("(6).包装费计"), QStringLiteral("pc5*pp6"), QStringLiteral("(5) X")},
+      {QStringLiteral("(7).运输费"), QStringLiteral("pc5*pp7"), QStringLiteral("(5) X")},
+      {QStringLiteral("(8).小计"), QStringLiteral("pc5+pc6+pc7"), QStringLiteral("(5) +(6) +(7)")},
+      {QStringLiteral("(9).管理费"), QStringLiteral("pc8*pp9"), QStringLiteral("(8) X")},
+      {QStringLiteral("(10).税费"), QStringLiteral("pc8*pp10"), QStringLiteral("(8) X")},
+      {QStringLiteral("造      价"), QStringLiteral("pc8+pc9+pc10"), QStringLiteral("(8) +(9) +(10)")},
+  };
+  return rows;
+}
+
+namespace {
+QString fjField(const char *prefix, int n) { return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n, 2, 10, QLatin1Char('0')); }
+} // namespace
+
+QList<TqyFjRow> qyFjCaptions() {
+  TqyQuery q;
+  q.execOrThrow(QStringLiteral("select * from DicFjCaption order by FjID"));
+  const bool any = q.next();
+  QList<TqyFjRow> rows;
+  for (int n = 1; n <= 11; ++n) {
+    TqyFjRow r;
+    if (any) {
+      r.name = q.value(fjField("FjXM", n)).toString();
+      r.formula = q.value(fjField("FjGS", n)).toString();
+      if (n != 4)
+        r.source = q.value(fjField("FjLY", n)).toString();
+    }
+    rows << r;
+  }
+  return rows;
+}
+
+void qySaveFjCaptions(const QList<TqyFjRow> &rows) {
+  QStringList sets;
+  QVariantList values;
+  for (int n = 1; n <= 11; ++n) {
+    const TqyFjRow r = rows.value(n - 1);
+    sets << fjField("FjXM", n) + QStringLiteral("=?") << fjField("FjGS", n) + QStringLiteral("=?");
+    values << r.name << r.formula;
+    if (n != 4) {
+      sets << fjField("FjLY", n) + QStringLiteral("=?");
+      values << r.source;
+    }
+  }
+  TqyTransaction tx;
+  QString e;
+  if (!tx.begin(&e))
+    throw TqyDbError(e);
+  if (qyScalar(QStringLiteral("select count(*) from DicFjCaption")).toInt() == 0)
+    TqyQuery().execOrThrow(QStringLiteral("insert into DicFjCaption (FjXM01) values (null)"));
+  // One configuration row: the first one is the one read.
+  TqyQuery().execOrThrow(QStringLiteral("update DicFjCaption set ") + sets.join(QStringLiteral(", ")) +
+                             QStringLiteral(" where FjID=(select min(FjID) from DicFjCaption)"),
+                         values);
+  if (!tx.commit(&e))
+    throw TqyDbError(e);
+}
+
+QString qyResolveChargeFormula(const QString &formula, int row) {
+  const QString what = QStringLiteral("附加费用第%1行的计算公式").arg(row);
+  qyCheckSqlFragment(formula, what);
+  static const QRegularExpression code(QStringLiteral("\\b(p[cp])(\\d+)\\b"), QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype at = 0;
+  for (auto it = code.globalMatch(formula); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const bool amount = m.captured(1).compare(QLatin1String("pc"), Qt::CaseInsensitive) == 0;
+    bool ok = false;
+    const int n = m.captured(2).toInt(&ok);
+    if (!ok || n > 11 || n < (amount ? 1 : 2) || m.captured(2).startsWith(QLatin1Char('0')))
+      throw TqyDbError(QStringLiteral("%1中的“%2”不是可用的代码：金额代码为 pc1～pc11，费率代码为 pp2～pp11。")
+                           .arg(what, m.captured(0)));
+    const QString column = amount ? (n == 1 ? QStringLiteral("QuosCost") : QStringLiteral("PP%1Money").arg(n))
+                                  : QStringLiteral("PP%1").arg(n);
+    out += formula.mid(at, m.capturedStart() - at) + QStringLiteral("coalesce(%1,0)").arg(column);
+    at = m.capturedEnd();
+  }
+  out += formula.mid(at);
+  return out;
+}
+
+void qyCalcPlusCharge(const QVariant &pcId) {
+  const QList<TqyFjRow> rows = qyFjCaptions();
+  TqyTransaction tx;
+  QString e;
+  if (!tx.begin(&e))
+    throw TqyDbError(e);
+  TqyQuery sheet;
+  sheet.execOrThrow(QStringLiteral("select * from TPlusCharge where PcID=?"), {pcId});
+  if (!sheet.next())
+    throw TqyDbError(QStringLiteral("附加费用表已被删除，不能汇算。"));
+  // Every formula that is to run is checked before the first one runs.
+  QList<QPair<int, QString>> steps;
+  for (int n = 2; n <= 11; ++n) {
+    const QString f = rows.value(n - 1).formula.trimmed();
+    if (sheet.value(QStringLiteral("IsCalc%1").arg(n)).toBool() && !f.isEmpty())
+      steps << qMakePair(n, qyResolveChargeFormula(f, n));
+  }
+  for (const auto &[n, expr] : std::as_const(steps))
+    TqyQuery().execOrThrow(QStringLiteral("update TPlusCharge set PP%1Money=%2 where PcID=?").arg(n).arg(expr), {pcId});
+  if (!tx.commit(&e))
+    throw TqyDbError(e);
+}
+
+QVariantMap qyDefaultRates() {
+  QVariantMap r;
+  TqyQuery q;
+  q.execOrThrow(QStringLiteral("select * from DicCalc where Tdefault=%1 order by CID").arg(frmDM->dialect().boolLiteral(true)));
+  const bool any = q.next();
+  for (int n = 2; n <= 11; ++n) {
+    r.insert(QStringLiteral("PP%1").arg(n), any ? q.value(QStringLiteral("PP%1").arg(n)).toDouble() : 0.0);
+    r.insert(QStringLiteral("IsCalc%1").arg(n), any && q.value(QStringLiteral("IsCalc%1").arg(n)).toBool());
+  }
+  return r;
+}
+
+const QStringList &qyChosenRateFields() {
+  static const QStringList f{"PP2",     "PP3",     "PP6",     "PP7",     "PP9",     "PP10",     "IsCalc2",
+                             "IsCalc3", "IsCalc4", "IsCalc5", "IsCalc6", "IsCalc7", "IsCalc8",  "IsCalc9",
+                             "IsCalc10", "IsCalc11"};
+  return f;
 }

@@ -108,3 +108,40 @@ public:
   // its type); false when the target takes no lines now.
   virtual bool addGoodsLine(const QVariantMap &goods) = 0;
 };
+
+// --- additional charges (the sheet of a quotation's project item) ---------
+
+// One of the eleven rows of the sheet: its name, the formula of its amount
+// (an SQL expression over the sheet) and the text describing that formula.
+struct TqyFjRow {
+  QString name, formula, source;
+};
+// The rows as delivered ("默认").
+const QList<TqyFjRow> &qyFjDefaults();
+// The rows as configured (DicFjCaption; rows of a missing setting are empty).
+QList<TqyFjRow> qyFjCaptions();
+// Writes `rows` (eleven) into the configuration row, creating it when missing.
+void qySaveFjCaptions(const QList<TqyFjRow> &rows);
+
+// A charge formula ready to run on TPlusCharge: the amount codes pc1 … pc11
+// become the stored amounts (QuosCost, PP2Money … PP11Money) and the rate
+// codes pp2 … pp11 the rates (PP2 … PP11), each read as 0 when empty, in any
+// letter case. A code of no row (pc0, pc12, pp1 …) or a formula that is not
+// a single expression (";" or a comment) is refused with a message naming
+// row `row`. Throws TqyDbError.
+QString qyResolveChargeFormula(const QString &formula, int row);
+
+// "汇算" of sheet `pcId` after its row (1) was set: the amounts of rows 2 …
+// 11 whose flag IsCalcN is on and whose formula is not empty are computed
+// top to bottom, each seeing those before it; rows whose flag is off keep
+// their amount. Every formula is checked before the first one runs; one
+// transaction. Throws TqyDbError.
+void qyCalcPlusCharge(const QVariant &pcId);
+
+// The default rate set (DicCalc with Tdefault, the first by CID): PP2 …
+// PP11 and IsCalc2 … IsCalc11 by field name; 0 and false for each when
+// there is none.
+QVariantMap qyDefaultRates();
+// The fields a chosen rate set gives a sheet: the rates of rows 2, 3, 6, 7,
+// 9, 10 and every flag.
+const QStringList &qyChosenRateFields();

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,11 +46,13 @@ QList<TqySearchDates> TqySearchDef::dateRanges() const {
   return {d};
 }
 
-QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params) {
-  // The maker's department comes from his operator row; nothing else of that
-  // row enters the result.
+QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params,
+                                   bool linesPage) {
+  // The records (or lines) as the source gives them; the operator rows only
+  // answer the department scope through a sub-query, so that nothing of them
+  // enters the result and a name two operator rows share doubles no row.
   QString columns = QStringLiteral("b.*");
-  if (!s.hiddenFields.isEmpty()) {
+  if (!linesPage && !s.hiddenFields.isEmpty()) {
     QStringList shown;
     if (const TqyTable *t = TqySchema::business().table(s.table))
       for (const TqyColumn &c : t->columns)
@@ -57,14 +60,16 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
           shown << QStringLiteral("b.") + c.name;
     columns = shown.join(QStringLiteral(", "));
   }
-  QString sql = QStringLiteral("select %5%3 from %1 as b left join (select OperatorName, OperatorDept from DicOperator "
-                               "where OperatorType=?) as o on o.OperatorName=b.%2 %4 where 1=1")
-                    .arg(s.table, s.makerField,
-                         s.joinColumns.isEmpty() ? QString() : QStringLiteral(", ") + s.joinColumns, s.joins, columns);
-  *params << QStringLiteral("操作员");
+  const QString source = linesPage ? s.linesPage.source : s.source;
+  const QString from = source.isEmpty() ? s.table : QStringLiteral("(%1)").arg(source);
+  const QString joinColumns =
+      linesPage || s.joinColumns.isEmpty() ? QString() : QStringLiteral(", ") + s.joinColumns;
+  QString sql = QStringLiteral("select %1%2 from %3 as b %4 where 1=1")
+                    .arg(columns, joinColumns, from, linesPage ? QString() : s.joins);
+  const QString like = likeOp + (s.literal ? QStringLiteral(" ?") + likeEscape() : QStringLiteral(" ?"));
   for (const TqySearchCriterion &c : s.criteria) {
     const QString t = q.texts.value(c.field);
-    if (t.isEmpty())
+    if (t.isEmpty() || (c.linesOnly && !linesPage))
       continue;
     if (c.number) {
       bool ok = false;
@@ -75,8 +80,13 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
       }
       continue;
     }
-    sql += QStringLiteral(" and b.%1 %2 ?").arg(c.field, likeOp);
-    *params << (c.asTyped ? t : QLatin1Char('%') + t + QLatin1Char('%'));
+    // As typed: the user's own "%" signs, without an escape character.
+    const QString op = c.asTyped ? likeOp + QStringLiteral(" ?") : like;
+    if (c.inSelect.isEmpty())
+      sql += QStringLiteral(" and b.%1 %2").arg(c.field, op);
+    else
+      sql += QStringLiteral(" and b.%1 in (%2)").arg(c.inKey, c.inSelect.arg(c.field + QLatin1Char(' ') + op));
+    *params << (c.asTyped ? t : s.literal ? literalPattern(t) : QLatin1Char('%') + t + QLatin1Char('%'));
   }
   if (!q.maker.isEmpty()) {
     sql += QStringLiteral(" and b.%1 %2 ?").arg(s.makerField, likeOp);
@@ -97,8 +107,9 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
         sql += QStringLiteral(" and b.%1=?").arg(s.makerField);
         *params << q.operatorName;
       } else {
-        sql += QStringLiteral(" and o.OperatorDept=?");
-        *params << q.operatorDept;
+        sql += QStringLiteral(" and b.%1 in (select OperatorName from DicOperator where OperatorType=? and OperatorDept=?)")
+                   .arg(s.makerField);
+        *params << QStringLiteral("操作员") << q.operatorDept;
       }
     }
     break;
@@ -131,8 +142,30 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
       *params << to;
     }
   }
-  sql += QStringLiteral(" order by ") + (s.orderBy.isEmpty() ? QStringLiteral("b.") + s.keyField : s.orderBy);
+  sql += QStringLiteral(" order by ") + (linesPage ? QStringLiteral("b.") + s.linesPage.keyField
+                                                   : s.orderBy.isEmpty() ? QStringLiteral("b.") + s.keyField : s.orderBy);
   return sql;
+}
+
+QString TfrmSearchRecord::literalPattern(const QString &text) {
+  QString p = QStringLiteral("%");
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
+      p += QLatin1Char('\\');
+    p += c;
+  }
+  return p + QLatin1Char('%');
+}
+
+QDateEdit *TfrmSearchRecord::nullableDateEdit(const QString &name) {
+  auto *d = new QDateEdit;
+  d->setObjectName(name);
+  d->setCalendarPopup(true);
+  d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  d->setMinimumDate(TqyBinder::nullDate());
+  d->setSpecialValueText(QStringLiteral("（不限）"));
+  d->setDate(TqyBinder::nullDate());
+  return d;
 }
 
 TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
@@ -148,9 +181,11 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   bar->setIconSize(QSize(24, 24));
   auto add = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, std::function<void()> fn) {
+    if (!def.buttons.isEmpty() && !def.buttons.contains(QLatin1String(name)))
+      return;
     auto *b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
-    b->setText(QString::fromUtf8(caption));
+    b->setText(def.captions.value(QLatin1String(name), QString::fromUtf8(caption)));
     b->setIcon(qyStripIcon(icon, bar->iconSize()));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
@@ -181,7 +216,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   // below them, then the remark, the maker and the dates.
   auto *g = new QGridLayout;
   outer->addLayout(g);
-  const int perRow = 3;
+  const int perRow = qMax(1, def.perRow);
   auto placer = [](QGridLayout *grid, int perRow) {
     return [grid, perRow, i = 0](const QString &caption, QWidget *w, int span = 1) mutable {
       if (i % perRow + span > perRow)
@@ -222,19 +257,41 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
       placeTail(c.caption, m, perRow);
       continue;
     }
-    auto *e = new QLineEdit;
-    e->setObjectName(c.field);
+    QLineEdit *e;
+    QWidget *box;
+    if (c.pick != TqySearchCriterion::None) {
+      // An editable pick list: typed text is searched as in any other box.
+      auto *combo = new QComboBox;
+      combo->setObjectName(c.field);
+      combo->setEditable(true);
+      combo->setInsertPolicy(QComboBox::NoInsert);
+      if (c.pick == TqySearchCriterion::Operators)
+        FillOperatorsOnEntry(false, combo);
+      else
+        FillFromDictionaryOnEntry(c.dictionary, false, combo);
+      m_picks.insert(c.field, combo);
+      e = combo->lineEdit();
+      box = combo;
+    } else {
+      e = new QLineEdit;
+      e->setObjectName(c.field);
+      box = e;
+    }
+    if (c.decorate)
+      c.decorate(e);
     if (c.number)
       e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), e));
     m_edits.insert(c.field, e);
+    if (def.enterQueries)
+      connect(e, &QLineEdit::returnPressed, this, [this] { btnQueryClick(); });
     int b = blockGrid[0] && blockFields[0].contains(c.field) ? 0 : (blockGrid[1] && blockFields[1].contains(c.field) ? 1 : -1);
     if (b >= 0)
-      blockPlace[b](c.caption, e, c.field == blockFields[b].value(0) ? 2 : 1);
+      blockPlace[b](c.caption, box, c.field == blockFields[b].value(0) ? 2 : 1);
     else
-      place(c.caption, e);
+      place(c.caption, box);
     if (c.field == def.recipient.comp || c.field == def.sender.comp)
       connect(e, &QLineEdit::textEdited, this, [this, f = c.field] { CompanyChanged(f); });
-    if (c.field == def.recipient.comp)
+    if (c.field == def.recipient.comp && !def.enterQueries)
       connect(e, &QLineEdit::returnPressed, this, [this] { btnQueryClick(); });
   }
   m_maker = new QComboBox;
@@ -246,13 +303,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   else
     m_maker->hide();
   auto dateEdit = [&](const QString &name, const QString &caption) {
-    auto *d = new QDateEdit;
-    d->setObjectName(name);
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setMinimumDate(TqyBinder::nullDate());
-    d->setSpecialValueText(QStringLiteral("（不限）"));
-    d->setDate(TqyBinder::nullDate());
+    QDateEdit *d = nullableDateEdit(name);
     auto *box = new QWidget;
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(0, 0, 0, 0);
@@ -297,7 +348,14 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     for (int c = 1; c < perRow * 2; c += 2)
       grid->setColumnStretch(c, 1);
   area->setWidget(form);
-  m_grid = new TqyDBGrid(split);
+  QWidget *resultParent = split;
+  if (!def.linesPage.source.isEmpty()) {
+    // Records and their lines, each on a page.
+    m_pages = new QTabWidget(split);
+    m_pages->setObjectName(QStringLiteral("pgcResult"));
+    resultParent = m_pages;
+  }
+  m_grid = new TqyDBGrid(resultParent);
   m_grid->setObjectName(QStringLiteral("dbgrdResult"));
   m_grid->setDataSet(m_result);
   qyDrawDBGridEh(m_grid, def.gridID);
@@ -305,6 +363,17 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   split->setStretchFactor(1, 1);
   // The criteria show whole at first; the result takes the rest.
   split->setSizes({form->sizeHint().height() + 4, 400});
+  if (m_pages) {
+    m_pages->addTab(m_grid, def.resultCaption);
+    m_pageLines = new TqyDataSet(def.linesPage.dataSetName, this);
+    TqyDataSetRegistry::global().publish(this, m_pageLines);
+    m_pageLinesGrid = new TqyDBGrid(m_pages);
+    m_pageLinesGrid->setObjectName(QStringLiteral("dbgrdItems"));
+    m_pageLinesGrid->setDataSet(m_pageLines);
+    qyDrawDBGridEh(m_pageLinesGrid, def.linesPage.gridID);
+    connect(m_pageLinesGrid, &QAbstractItemView::doubleClicked, this, [this] { btnShowClick(); });
+    m_pages->addTab(m_pageLinesGrid, def.linesPage.caption);
+  }
   if (!def.linesSql.isEmpty()) {
     // The lines of the selected record follow the result.
     m_lines = new TqyDataSet(def.linesDataSetName, this);
@@ -319,6 +388,10 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
                                                TqyDataSetRegistry::sqlLoader(def.linesSql));
   }
   lay->addWidget(split, 1);
+  m_count = new QLabel(this);
+  m_count->setObjectName(QStringLiteral("lblCount"));
+  m_count->setContentsMargins(4, 2, 4, 2);
+  lay->addWidget(m_count);
   if (def.printIndex >= 0) {
     m_print = new TMPonChick(this, def.printIndex);
     m_printMenu = new QMenu(this);
@@ -341,8 +414,9 @@ void TfrmSearchRecord::FormShow() {
       dateTo(i)->setDate(QDate::currentDate());
     }
   bool mayPrint = true;
-  qyRunAction([&] { mayPrint = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B3"), false); });
-  m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(mayPrint && m_printMenu);
+  qyRunAction([&] { mayPrint = !qyCheckAuthority(m_def.code(3), false); });
+  if (QToolButton *b = m_buttons.value(QStringLiteral("btnPrint")))
+    b->setEnabled(mayPrint && m_printMenu);
 }
 
 QString TfrmSearchRecord::text(const QString &field) const {
@@ -372,8 +446,8 @@ TfrmSearchRecord::Query TfrmSearchRecord::currentQuery() const {
     q.moreDates << qMakePair(day(dateFrom(i)), day(dateTo(i)));
   for (int i = 0; i < m_choices.size(); ++i)
     q.choices << choice(i);
-  q.allRecords = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B5"), false);
-  q.ownDepartment = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B4"), false);
+  q.allRecords = !qyCheckAuthority(m_def.code(5), false);
+  q.ownDepartment = !qyCheckAuthority(m_def.code(4), false);
   q.operatorName = frmDM->op.OperatorName;
   q.operatorDept = frmDM->op.OperatorDept;
   return q;
@@ -387,14 +461,37 @@ bool TfrmSearchRecord::btnQueryClick() {
     if (from.isValid() && to.isValid() && from > to) {
       // Nothing can lie between them: said plainly, and the old result goes.
       m_result->close();
+      if (m_pageLines)
+        m_pageLines->close();
+      updateCount();
       qyInfo(QStringLiteral("查询的开始日期晚于结束日期，请重新选择！"));
       return false;
     }
-  return qyRunAction([&] {
+  const bool ok = qyRunAction([&] {
     QVariantList params;
     const QString sql = buildSql(m_def, q, frmDM->dialect().likeOp(), &params);
     m_result->openOrThrow(sql, params);
+    if (m_pageLines) {
+      QVariantList lineParams;
+      m_pageLines->openOrThrow(buildSql(m_def, q, frmDM->dialect().likeOp(), &lineParams, true), lineParams);
+    }
   });
+  updateCount();
+  return ok;
+}
+
+TqyDataSet *TfrmSearchRecord::visibleList() const {
+  if (m_pages && m_pages->currentWidget() == m_pageLinesGrid)
+    return m_pageLines;
+  return m_result;
+}
+
+QString TfrmSearchRecord::countText() const { return m_count->text(); }
+
+void TfrmSearchRecord::updateCount() {
+  // The number of rows of the list on the page shown when the lists were read.
+  TqyDataSet *ds = visibleList();
+  m_count->setText(QStringLiteral("符合条件的记录数为：%1").arg(ds->isActive() ? ds->recordCount() : 0));
 }
 
 void TfrmSearchRecord::btnDeleteRowClick() {
@@ -406,27 +503,31 @@ void TfrmSearchRecord::btnDeleteRowClick() {
 }
 
 bool TfrmSearchRecord::btnShowClick() {
-  if (!m_result->isActive() || m_result->isEmpty())
+  TqyDataSet *list = visibleList();
+  if (!list->isActive() || list->isEmpty() || list->recNo() < 0)
     return false;
-  if (qyCheckAuthority(m_def.scopeCode + QStringLiteral("B1"), true))
+  if (qyCheckAuthority(m_def.code(1), true))
     return false;
-  const QString code = m_result->text(m_def.codeField);
+  const QString code = list->text(m_def.codeField);
   // The right to show is the search window's own (B1), tested above.
   auto *module = qobject_cast<TfrmModule *>(TqyModuleRegistry::open(m_def.moduleClass, false));
   if (!module)
     return false;
-  return module->ShowList(QStringLiteral("select * from %1 where %2 = ?").arg(m_def.table, m_def.codeField), {code});
+  const QString sql = m_def.showSql.isEmpty()
+                          ? QStringLiteral("select * from %1 where %2 = ?").arg(m_def.table, m_def.codeField)
+                          : m_def.showSql;
+  return module->ShowList(sql, {code});
 }
 
 void TfrmSearchRecord::btnExportClick() {
-  if (qyCheckAuthority(m_def.scopeCode + QStringLiteral("B2"), true))
+  if (qyCheckAuthority(m_def.code(2), true))
     return;
-  ExportGrid(m_grid, m_def.exportTitle);
+  ExportGrid(m_def.exportLinesPage && m_pageLinesGrid ? m_pageLinesGrid : m_grid, m_def.exportTitle);
 }
 
 void TfrmSearchRecord::btnPrintClick() {
   QToolButton *b = m_buttons.value(QStringLiteral("btnPrint"));
-  if (m_printMenu && b->isEnabled())
+  if (m_printMenu && b && b->isEnabled())
     m_printMenu->popup(b->mapToGlobal(QPoint(0, b->height())));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The record search window every office and finance module has: criteria
-// from the record's text columns, the maker, a date range (the last 30 days
-// at first), the data scope of the operator, and the result in the module's
-// grid with row removal, 显示, 导出, 打印 and navigation.
+// The record search window every office, finance and sales module has:
+// criteria from the record's text columns, the maker, a date range (the last
+// 30 days at first), the data scope of the operator, and the result in the
+// module's grid with row removal, 显示, 导出, 打印 and navigation. A search
+// of documents may add a page with the lines of every document found.
 //
 // A module states its table, fields and codes in a TqySearchDef; the
 // statement is built by buildSql() with every typed value bound.
@@ -10,8 +11,11 @@
 #include <QDate>
 #include <QHash>
 #include <QWidget>
+#include <functional>
 
 class QComboBox;
+class QLabel;
+class QTabWidget;
 class QMenu;
 class QDateEdit;
 class QLineEdit;
@@ -28,6 +32,19 @@ struct TqySearchCriterion {
   bool memo = false;
   bool asTyped = false; // matched as typed (the user's own "%" signs), not as a part
   bool number = false;  // a number column: equal to the figure typed (figures only)
+  // The box drops down a pick list: a dictionary of DicOther, or the
+  // enabled operators' names.
+  enum Pick { None, Dictionary, Operators };
+  Pick pick = None;
+  QString dictionary;
+  bool linesOnly = false; // restricts the lines page only (goods criteria)
+  // A criterion on a column of a joined table may be answered through that
+  // table's key: "b.<inKey> in (<inSelect>)", the condition on `field` in
+  // place of %1 ("select GoodsCode from TGoods where %1"), so that the
+  // search starts from the few matching rows of that table.
+  QString inKey, inSelect;
+  // Gives the box more (a chooser dropped down under it …).
+  std::function<void(QLineEdit *)> decorate;
 };
 
 // A choice among fixed conditions ("付款 / 收款 / 全部"), shown as radio
@@ -50,6 +67,16 @@ struct TqySearchDates {
   bool lastMonth = false; // starts as the last 30 days; otherwise without dates
 };
 
+// A second result on a page of its own: every line of every record found,
+// by the same criteria and those marked linesOnly.
+struct TqySearchLinesPage {
+  QString source;      // select of the lines with their record's columns
+  QString keyField;    // order of the lines
+  int gridID = 0;
+  QString dataSetName;
+  QString caption;     // "明细"
+};
+
 // The fields of an address block whose company completes from partners.
 struct TqySearchBlock {
   QString comp, person, mobile, tel, address, zip, country, province, city;
@@ -59,6 +86,9 @@ struct TqySearchBlock {
 struct TqySearchDef {
   QString className;    // "TfrmSearchSend"
   QString table;        // "TSend"
+  // A select searched in place of `table` (records joined with what the
+  // criteria name); its columns carry the criteria's names.
+  QString source;
   QString keyField;     // results are ordered by it
   QString codeField;    // what 显示 shows
   QString dateField;
@@ -90,6 +120,11 @@ struct TqySearchDef {
   // The date ranges; empty: one on dateField, the last 30 days at first.
   QList<TqySearchDates> dates;
   QList<TqySearchDates> dateRanges() const;
+  bool twoDigitCodes = false; // the codes end in B01 … B05
+  // The permission code of action n (1 显示 … 5 all records).
+  QString code(int n) const {
+    return scopeCode + (twoDigitCodes ? QStringLiteral("B0%1") : QStringLiteral("B%1")).arg(n);
+  }
   QList<TqySearchCriterion> criteria;
   // Two address blocks whose company fields complete from partners (both empty: none).
   TqySearchBlock recipient, sender;
@@ -99,6 +134,20 @@ struct TqySearchDef {
   QString linesSql, linesKey, linesLink;
   int linesGridID = 0;
   QString linesDataSetName;
+  // Lines of every record found on a page of their own (source empty: none);
+  // the records' page is then called `resultCaption`.
+  TqySearchLinesPage linesPage;
+  QString resultCaption = QStringLiteral("表头");
+  bool exportLinesPage = false; // 导出 exports the lines page
+  // 显示's statement for the module's list, one `?` bound to the code
+  // (empty: the table's row of that code).
+  QString showSql;
+  bool literal = false;     // criteria text matched as it stands (no wildcards)
+  bool enterQueries = false; // Enter in any criterion searches
+  int perRow = 3;           // criteria to a row
+  // The tool bar's buttons in order (empty: all) and captions of their own.
+  QStringList buttons;
+  QHash<QString, QString> captions;
 };
 
 class TfrmSearchRecord : public QWidget {
@@ -118,7 +167,16 @@ public:
     bool ownDepartment = false;    // B4
     QString operatorName, operatorDept;
   };
-  static QString buildSql(const TqySearchDef &def, const Query &q, const QString &likeOp, QVariantList *params);
+  // The statement of the records, or with `linesPage` of the lines page.
+  static QString buildSql(const TqySearchDef &def, const Query &q, const QString &likeOp, QVariantList *params,
+                          bool linesPage = false);
+  // A pattern matching `text` anywhere, every character as it stands (%, _
+  // and the backslash escaped by a backslash), and what follows the bound
+  // pattern: "GoodsName like ? escape '\\'".
+  static QString literalPattern(const QString &text);
+  static QString likeEscape() { return QStringLiteral(" escape '\\'"); }
+  // A date criterion that may be empty ("（不限）"), empty at first.
+  static QDateEdit *nullableDateEdit(const QString &name);
 
   void FormShow();
   bool btnQueryClick();
@@ -147,6 +205,14 @@ public:
   TqyDBGrid *grid() const { return m_grid; }
   TqyDataSet *lines() const { return m_lines; }       // nullptr without lines
   TqyDBGrid *linesGrid() const { return m_linesGrid; }
+  // The lines page (nullptr without) and the pages of both results.
+  TqyDataSet *pageLines() const { return m_pageLines; }
+  TqyDBGrid *pageLinesGrid() const { return m_pageLinesGrid; }
+  QTabWidget *resultPages() const { return m_pages; }
+  // The list on the visible page.
+  TqyDataSet *visibleList() const;
+  QComboBox *pickBox(const QString &field) const { return m_picks.value(field); }
+  QString countText() const;
   QToolButton *button(const QString &name) const { return m_buttons.value(name); }
   QMenu *printMenu() const { return m_printMenu; } // nullptr without a print menu
   TMPonChick *printer() const { return m_print; }
@@ -170,7 +236,13 @@ private:
   QHash<QString, QLineEdit *> m_edits;
   QHash<QString, QPlainTextEdit *> m_memos;
   QHash<QString, QToolButton *> m_buttons;
-  QComboBox *m_maker;
+  QHash<QString, QComboBox *> m_picks;
+  TqyDataSet *m_pageLines = nullptr;
+  TqyDBGrid *m_pageLinesGrid = nullptr;
+  QTabWidget *m_pages = nullptr;
+  QLabel *m_count = nullptr;
+  void updateCount();
+  QComboBox *m_maker = nullptr;
   QDateEdit *m_from, *m_to;
   QList<QDateEdit *> m_dateEdits; // from and to of each range
   QList<QList<QRadioButton *>> m_choices;

@@ -94,12 +94,14 @@ void TqyListEditDialog::SetDefault() {
   m_editState = false;
   setEditState(false);
   binder->setReadOnly(true);
+  editStateChanged(false);
 }
 
 void TqyListEditDialog::SetEdit() {
   m_editState = true;
   setEditState(true);
   binder->setReadOnly(false);
+  editStateChanged(true);
 }
 
 bool TqyListEditDialog::mayEdit() { return !cds->isEmpty(); }
@@ -145,7 +147,7 @@ void TqyListEditDialog::btnDeleteClick() {
 }
 
 bool TqyListEditDialog::btnSaveClick() {
-  if (!m_editState)
+  if (!m_editState || !maySave())
     return false;
   QString error;
   if (!cds->applyUpdates(&error)) {

@@ -61,6 +61,10 @@ protected:
   // By default only an existing row is edited.
   virtual bool mayEdit();
   virtual bool mayDelete() { return true; }
+  // Whether "保存" may write now (required fields …); a refusal has been shown.
+  virtual bool maySave() { return true; }
+  // The window entered its browse (false) or edit state (true).
+  virtual void editStateChanged(bool /*editing*/) {}
   // Fills the row just appended by "新建".
   virtual void newRecord() {}
   // After "删除": the browse state (true) or still editing (false, the default).
