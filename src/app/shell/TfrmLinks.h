@@ -27,6 +27,7 @@ public:
   QLineEdit *edtLinksDB;
   QLineEdit *edtLinksUser;
   QLineEdit *edtLinksPassWord;
+  QComboBox *cboSslMode; // server profiles: libpq sslmode
   QToolButton *btnBrowse;       // local file chooser
   QToolButton *btnFillPassWord; // fills in the local password
   QPushButton *btnOK;
@@ -49,6 +50,10 @@ private:
   QString m_operators;   // kept as stored
   bool m_protectEdited = false;
   bool m_wasServer = false;
+  QString m_storedKey;     // keyring key of the profile as it was loaded
+  bool m_prefilled = false; // the password field holds the stored password
+  QString m_prefilledKey;
+  QString accountKey() const; // keyring key of the account the fields name
   QFormLayout *m_form;
   QLabel *m_dbLabel;
 };

@@ -32,6 +32,11 @@
 
 
 QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params) {
+  // The names come from the window's definition: checked before they enter the statement.
+  for (const QString &n : {s.table, s.makerField, s.dateField, s.keyField})
+    qyCheckIdentifier(n);
+  for (const TqySearchCriterion &c : s.criteria)
+    qyCheckIdentifier(c.field);
   // The maker's department comes from his operator row; nothing else of that
   // row enters the result.
   QString sql = QStringLiteral("select b.* from %1 as b left join (select OperatorName, OperatorDept from DicOperator "
@@ -42,12 +47,13 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
     const QString t = q.texts.value(c.field);
     if (t.isEmpty())
       continue;
-    sql += QStringLiteral(" and b.%1 %2 ?").arg(c.field, likeOp);
-    *params << QLatin1Char('%') + t + QLatin1Char('%');
+    // Typed text is matched literally: "%" and "_" are values.
+    sql += QStringLiteral(" and b.%1 %2 ? escape '\\'").arg(c.field, likeOp);
+    *params << TqyDialect::containsPattern(t);
   }
   if (!q.maker.isEmpty()) {
-    sql += QStringLiteral(" and b.%1 %2 ?").arg(s.makerField, likeOp);
-    *params << q.maker;
+    sql += QStringLiteral(" and b.%1 %2 ? escape '\\'").arg(s.makerField, likeOp);
+    *params << TqyDialect::likeLiteral(q.maker);
   }
   if (!q.allRecords) {
     if (!q.ownDepartment) {
@@ -94,7 +100,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, std::move(fn));
+    // Every handler runs under the one error policy (a database error shows "错误").
+    connect(b, &QToolButton::clicked, this, qyGuarded(std::move(fn)));
     m_buttons.insert(QLatin1String(name), b);
   };
   add("btnQuery", "查询 &Q", QStyle::SP_FileDialogContentsView, [this] { btnQueryClick(); });
@@ -208,7 +215,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   m_grid->setObjectName(QStringLiteral("dbgrdResult"));
   m_grid->setDataSet(m_result);
   qyDrawDBGridEh(m_grid, def.gridID);
-  connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { btnShowClick(); });
+  connect(m_grid, &QAbstractItemView::doubleClicked, this, qyGuarded([this] { btnShowClick(); }));
   split->setStretchFactor(1, 1);
   // The criteria show whole at first; the result takes the rest.
   split->setSizes({form->sizeHint().height() + 4, 400});
@@ -304,7 +311,9 @@ bool TfrmSearchRecord::btnShowClick() {
   auto *module = qobject_cast<TfrmModule *>(TqyModuleRegistry::open(m_def.moduleClass));
   if (!module)
     return false;
-  return module->ShowList(QStringLiteral("select * from %1 where %2 = ?").arg(m_def.table, m_def.codeField), {code});
+  return module->ShowList(
+      QStringLiteral("select * from %1 where %2 = ?").arg(qyCheckIdentifier(m_def.table), qyCheckIdentifier(m_def.codeField)),
+      {code});
 }
 
 void TfrmSearchRecord::btnExportClick() {
