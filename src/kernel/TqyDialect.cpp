@@ -215,7 +215,8 @@ bool lostConnectionText(const QString &t) {
 
 QString TqyDialect::errorCode(const QSqlError &e) {
   const QString code = e.nativeErrorCode();
-  if (isConnectionLost(code) || e.type() == QSqlError::ConnectionError ||
+  // Not the error's type: the SQLite driver reports failed steps as connection errors.
+  if (isConnectionLost(code) ||
       (code.isEmpty() && lostConnectionText(e.databaseText() + QLatin1Char(' ') + e.driverText())))
     return connectionLostCode();
   return code;
