@@ -16,9 +16,12 @@
 
 namespace {
 TfrmDM *g_dm = nullptr;
+std::function<bool(const QString &)> g_shareProbe;
 
 // File systems on which several desks would share one local file.
 bool onNetworkShare(const QString &path) {
+  if (g_shareProbe)
+    return g_shareProbe(path);
   struct statfs s;
   if (statfs(QFile::encodeName(path).constData(), &s) != 0)
     return false;
@@ -50,6 +53,16 @@ void copyTree(const QString &from, const QString &to) {
 }
 } // namespace
 
+QString TqyProfile::keyringKey() const {
+  QString host;
+  int port = 5432;
+  if (!TfrmDM::splitServer(server, &host, &port))
+    host = server.trimmed();
+  return QStringLiteral("%1@%2:%3/%4").arg(user.trimmed(), host.toLower()).arg(port).arg(database.trimmed());
+}
+
+void TfrmDM::setNetworkShareProbe(std::function<bool(const QString &)> probe) { g_shareProbe = std::move(probe); }
+
 int TqyProfile::kind() const {
   if (mode == QLatin1String("SQLite"))
     return TqyDialect::SQLite;
@@ -64,6 +77,7 @@ TfrmDM::TfrmDM(const QString &dataRoot, QObject *parent)
       m_operator(new TqyDataSet(QStringLiteral("操作员资料"), this)) {
   g_dm = this;
   m_company->setTableName(QStringLiteral("DicComp"));
+  qySetReconnectHandler([](QString *error) { return g_dm && g_dm->reconnect(error); });
 }
 
 TfrmDM::~TfrmDM() {
@@ -127,6 +141,11 @@ bool TfrmDM::withProfileStore(const std::function<bool(QSqlDatabase &)> &fn, QSt
       if (error)
         *error = db.lastError().text();
     } else {
+      // Stores made before the SSL mode was kept get its column.
+      QSqlQuery probe(db);
+      if (!probe.exec(QStringLiteral("select LinksSslMode from Links where 1=0")))
+        QSqlQuery(db).exec(QStringLiteral("alter table Links add column LinksSslMode text"));
+      probe.finish();
       ok = fn(db);
       if (!ok && error && error->isEmpty())
         *error = db.lastError().text();
@@ -190,12 +209,12 @@ QList<TqyProfile> TfrmDM::profiles(QString *error) {
       [&](QSqlDatabase &db) {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("select LinksCode, LinksName, LinksSetPassWord, LinksMode, LinksServer, LinksDB, "
-                                   "LinksUser, LinksOperator from Links order by LinksCode")))
+                                   "LinksUser, LinksOperator, LinksSslMode from Links order by LinksCode")))
           return false;
         while (q.next())
           r.append(TqyProfile{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                               q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                              q.value(6).toString(), q.value(7).toString()});
+                              q.value(6).toString(), q.value(7).toString(), q.value(8).toString()});
         return true;
       },
       error);
@@ -208,7 +227,7 @@ bool TfrmDM::profile(const QString &code, TqyProfile *p, QString *error) {
       [&](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select LinksCode, LinksName, LinksSetPassWord, LinksMode, LinksServer, LinksDB, "
-                                 "LinksUser, LinksOperator from Links where LinksCode=?"));
+                                 "LinksUser, LinksOperator, LinksSslMode from Links where LinksCode=?"));
         q.addBindValue(code);
         if (!q.exec())
           return false;
@@ -216,7 +235,7 @@ bool TfrmDM::profile(const QString &code, TqyProfile *p, QString *error) {
           found = true;
           *p = TqyProfile{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                           q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                          q.value(6).toString(), q.value(7).toString()};
+                          q.value(6).toString(), q.value(7).toString(), q.value(8).toString()};
         }
         return true;
       },
@@ -258,6 +277,13 @@ QString TfrmDM::localDatabasePath(const QString &fileName, QString *error) const
       *error = QStringLiteral("数据库文件名无效：%1").arg(fileName);
     return {};
   }
+  // The templates are copied from, never worked in.
+  for (const char *t : {"Brevio.db", "Links.db"})
+    if (name.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) {
+      if (error)
+        *error = QStringLiteral("%1 是模板数据库，不能作为账套使用；请先复制一份再链接。").arg(name);
+      return {};
+    }
   return QDir(databaseFolder()).filePath(name);
 }
 
@@ -290,14 +316,15 @@ bool TfrmDM::openLocalOn(const QString &connName, const QString &path, QString *
       *error = QStringLiteral("数据库文件不存在：%1").arg(path);
     return false;
   }
-  if (onNetworkShare(fi.absolutePath())) {
+  // The file as it resolves (a link in Database/ may point to a share).
+  const QString resolved = fi.canonicalFilePath();
+  if (onNetworkShare(fi.absolutePath()) || onNetworkShare(resolved) || onNetworkShare(QFileInfo(resolved).absolutePath())) {
     if (error)
       *error = QStringLiteral("数据库文件位于网络共享目录：%1\n多台电脑共用数据时请使用 PostgreSQL 服务器。").arg(path);
     return false;
   }
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connName);
-  int busy = m_ini.integer(QStringLiteral("Database/BusyTimeout"), 10) * 1000;
-  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy));
+  db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs()));
   // mode=rw never creates a missing file.
   db.setDatabaseName(QUrl::fromLocalFile(fi.absoluteFilePath()).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
   if (!db.open()) {
@@ -315,13 +342,30 @@ bool TfrmDM::openLocalOn(const QString &connName, const QString &path, QString *
   return true;
 }
 
+int TfrmDM::busyTimeoutMs() const { return qMax(1, m_ini.integer(QStringLiteral("Database/BusyTimeout"), 10)) * 1000; }
+
+int TfrmDM::statementTimeoutMs() const {
+  return qMax(0, m_ini.integer(QStringLiteral("Database/StatementTimeout"), busyTimeoutMs() / 1000)) * 1000;
+}
+
+QStringList TfrmDM::sslModes() {
+  return {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"), QStringLiteral("require"),
+          QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+}
+
 bool TfrmDM::openServerOn(const QString &connName, const QString &server, const QString &database, const QString &user,
-                          const QString &password, QString *error) const {
+                          const QString &password, QString *error, const QString &sslMode) const {
   QString host;
   int port = 5432;
   if (!splitServer(server, &host, &port)) {
     if (error)
       *error = QStringLiteral("服务器地址无效：%1").arg(server);
+    return false;
+  }
+  const QString ssl = sslMode.trimmed().isEmpty() ? QStringLiteral("prefer") : sslMode.trimmed();
+  if (!sslModes().contains(ssl)) {
+    if (error)
+      *error = QStringLiteral("SSL 模式无效：%1").arg(sslMode);
     return false;
   }
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
@@ -330,7 +374,7 @@ bool TfrmDM::openServerOn(const QString &connName, const QString &server, const 
   db.setDatabaseName(database.trimmed());
   db.setUserName(user.trimmed());
   db.setPassword(password);
-  db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+  db.setConnectOptions(QStringLiteral("connect_timeout=10;sslmode=%1").arg(ssl));
   if (!db.open()) {
     QString e = db.lastError().text();
     if (!password.isEmpty())
@@ -340,8 +384,34 @@ bool TfrmDM::openServerOn(const QString &connName, const QString &server, const 
     return false;
   }
   QString err;
-  if (!TqyDialect::forKind(TqyDialect::PostgreSQL).afterOpen(db, &err)) {
+  const TqyDialect &d = TqyDialect::forKind(TqyDialect::PostgreSQL);
+  // A lock held by another desk gives a message after the busy timeout
+  // instead of a frozen window.
+  if (!d.afterOpen(db, &err) || !d.setTimeouts(db, busyTimeoutMs(), statementTimeoutMs(), &err)) {
     db.close();
+    if (error)
+      *error = err;
+    return false;
+  }
+  return true;
+}
+
+bool TfrmDM::reconnect(QString *error) {
+  if (!QSqlDatabase::contains(connectionName())) {
+    if (error)
+      *error = QStringLiteral("没有打开的数据库。");
+    return false;
+  }
+  QSqlDatabase db = connection();
+  db.close();
+  if (!db.open()) {
+    if (error)
+      *error = db.lastError().text();
+    return false;
+  }
+  QString err;
+  const TqyDialect &d = TqyDialect::forDatabase(db);
+  if (!d.afterOpen(db, &err) || !d.setTimeouts(db, busyTimeoutMs(), statementTimeoutMs(), &err)) {
     if (error)
       *error = err;
     return false;
@@ -365,9 +435,9 @@ bool TfrmDM::openSqlite(const QString &fileName, QString *error) {
 }
 
 bool TfrmDM::openPostgres(const QString &server, const QString &database, const QString &user, const QString &password,
-                          QString *error) {
+                          QString *error, const QString &sslMode) {
   closeDatabase();
-  if (!openServerOn(connectionName(), server, database, user, password, error)) {
+  if (!openServerOn(connectionName(), server, database, user, password, error, sslMode)) {
     QSqlDatabase::removeDatabase(connectionName());
     return false;
   }
@@ -395,7 +465,7 @@ bool TfrmDM::openProfile(const QString &code, const QString &typedUser, const QS
   case TqyDialect::SQLite:
     return openSqlite(p.database, error);
   case TqyDialect::PostgreSQL:
-    return openPostgres(p.server, p.database, p.user, password, error);
+    return openPostgres(p.server, p.database, p.user, password, error, p.sslMode);
   default:
     closeDatabase();
     if (error)
@@ -415,7 +485,7 @@ bool TfrmDM::withDatabase(const TqyProfile &p, const QString &password, const st
     break;
   }
   case TqyDialect::PostgreSQL:
-    ok = openServerOn(name, p.server, p.database, p.user, password, error);
+    ok = openServerOn(name, p.server, p.database, p.user, password, error, p.sslMode);
     break;
   default:
     if (error)
@@ -446,9 +516,9 @@ bool TfrmDM::testSqlite(const QString &fileName, QString *error) const {
 }
 
 bool TfrmDM::testPostgres(const QString &server, const QString &database, const QString &user, const QString &password,
-                          QString *error) const {
+                          QString *error, const QString &sslMode) const {
   const QString name = QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-  bool ok = openServerOn(name, server, database, user, password, error);
+  bool ok = openServerOn(name, server, database, user, password, error, sslMode);
   if (ok)
     QSqlDatabase::database(name, false).close();
   QSqlDatabase::removeDatabase(name);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
+#include <functional>
 #include <memory>
 
 class TqyDataSet;
@@ -16,7 +17,11 @@ class TqyDataSet;
 // A connection profile (a row of `Links`).
 struct TqyProfile {
   QString code, name, protectHash, mode, server, database, user, operators;
+  QString sslMode; // server profiles: "prefer" when empty
   int kind() const; // 1 SQLite, 2 PostgreSQL, 0 unknown mode
+  // Key of the server password in the keyring: user@host:port/database, so
+  // that a password never follows a profile to another server.
+  QString keyringKey() const;
 };
 
 // The logged-in operator.
@@ -75,9 +80,20 @@ public:
   // --- opening the business database -----------------------------------------
   // Local file: only the file name counts; it is looked for in Database/.
   bool openSqlite(const QString &fileName, QString *error);
-  // Server: host or host:port, database, user, password.
+  // Server: host or host:port, database, user, password, libpq sslmode
+  // (disable, allow, prefer, require, verify-ca, verify-full).
   bool openPostgres(const QString &server, const QString &database, const QString &user, const QString &password,
-                    QString *error);
+                    QString *error, const QString &sslMode = QString());
+  // Opens the shared connection again with the same settings (after the
+  // server connection was lost). False with the reason when it cannot.
+  bool reconnect(QString *error);
+  static QStringList sslModes();
+  // How long a statement waits for another desk's lock (SQLite busy timeout,
+  // PostgreSQL lock_timeout), in milliseconds (Database/BusyTimeout).
+  int busyTimeoutMs() const;
+  // How long a statement may run on the server (statement_timeout; 0 no
+  // limit): Database/StatementTimeout, the busy timeout when not set.
+  int statementTimeoutMs() const;
   // Opens the profile `code` as the login does: sets DBKind, writes LastUser,
   // opens the database. `password` is the server password (not stored).
   bool openProfile(const QString &code, const QString &typedUser, const QString &password, QString *error);
@@ -93,12 +109,15 @@ public:
   // Tests a profile's settings on a private connection (nothing changes).
   bool testSqlite(const QString &fileName, QString *error) const;
   bool testPostgres(const QString &server, const QString &database, const QString &user, const QString &password,
-                    QString *error) const;
+                    QString *error, const QString &sslMode = QString()) const;
 
   // The full path of a local database file name, or empty (with *error) when
-  // the name is not a plain file name.
+  // the name is not a plain file name, names a template (Brevio.db,
+  // Links.db) or resolves to a file on a network share.
   QString localDatabasePath(const QString &fileName, QString *error) const;
   static QString postgresDataPath(const QString &server, const QString &database);
+  // Tests: decides which paths count as network shares (nullptr: the file system's type).
+  static void setNetworkShareProbe(std::function<bool(const QString &)> probe);
   static bool splitServer(const QString &server, QString *host, int *port);
 
   // Data sets offered to every report.
@@ -114,7 +133,7 @@ private:
   bool finishOpen(QSqlDatabase &db, QString *error);
   bool openLocalOn(const QString &connName, const QString &path, QString *error) const;
   bool openServerOn(const QString &connName, const QString &server, const QString &database, const QString &user,
-                    const QString &password, QString *error) const;
+                    const QString &password, QString *error, const QString &sslMode = QString()) const;
 
   QString m_root;
   TqyIni m_ini;

@@ -113,8 +113,8 @@ bool TqyDataSet::loadRows(const QString &sql, const QVariantList &params) {
     }
   }
   if (!ok) {
-    m_error = q.lastError().text();
-    m_errorCode = q.lastError().nativeErrorCode();
+    m_error = TqyDialect::errorText(q.lastError());
+    m_errorCode = TqyDialect::errorCode(q.lastError());
     return false;
   }
   const QSqlRecord rec = q.record();
@@ -135,7 +135,8 @@ bool TqyDataSet::loadRows(const QString &sql, const QVariantList &params) {
     m_rows.push_back(std::move(r));
   }
   if (q.lastError().isValid()) {
-    m_error = q.lastError().text();
+    m_error = TqyDialect::errorText(q.lastError());
+    m_errorCode = TqyDialect::errorCode(q.lastError());
     m_rows.clear();
     return false;
   }
@@ -763,8 +764,8 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
     if (it == prepared.end()) {
       QSqlQuery nq(db);
       if (!nq.prepare(sql)) {
-        *error = nq.lastError().text();
-        *errorCode = nq.lastError().nativeErrorCode();
+        *error = TqyDialect::errorText(nq.lastError());
+        *errorCode = TqyDialect::errorCode(nq.lastError());
         return false;
       }
       it = prepared.insert(sql, nq);
@@ -773,8 +774,8 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
     for (const QVariant &p : params)
       q.addBindValue(p);
     if (!q.exec()) {
-      *error = q.lastError().text();
-      *errorCode = q.lastError().nativeErrorCode();
+      *error = TqyDialect::errorText(q.lastError());
+      *errorCode = TqyDialect::errorCode(q.lastError());
       return false;
     }
     if (affected)
@@ -790,6 +791,22 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
     }
     return parts.join(QStringLiteral(" and "));
   };
+  // Other desks: the where states the original value of a column next to
+  // the key, so that a row changed meanwhile is not found (a conflict).
+  auto whereUnchanged = [&](const QVector<QVariant> &orig, int j, QVariantList *params) -> QString {
+    const int c = cols[j];
+    QVariant v = d.toDb(orig[c], colTypes[j]);
+    if (!v.isNull() && (colTypes[j] == TqyFieldType::Text || colTypes[j] == TqyFieldType::Memo))
+      v = v.toString(); // compared as text whatever the cache held
+    const QString cond = d.unchangedCondition(m_fields[c], colTypes[j], v);
+    if (!v.isNull())
+      *params << v;
+    return QStringLiteral(" and ") + cond;
+  };
+  auto comparable = [&](int j) {
+    return colTypes[j] != TqyFieldType::Blob && colTypes[j] != TqyFieldType::Memo &&
+           colTypes[j] != TqyFieldType::AutoKey && !keyCols.contains(cols[j]);
+  };
   for (size_t ri = 0; ri < m_rows.size(); ++ri) {
     const Row &r = m_rows[ri];
     if (r.status == Unchanged)
@@ -797,6 +814,10 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
     if (r.status == Modified && r.values.isEmpty()) { // delete
       QVariantList params;
       QString sql = QStringLiteral("delete from %1 where %2").arg(t->name, whereKey(r.original, &params));
+      // A row another desk changed since it was read stays.
+      for (int j = 0; j < cols.size(); ++j)
+        if (comparable(j))
+          sql += whereUnchanged(r.original, j, &params);
       int n = 0;
       if (!exec(sql, params, &n))
         return false;
@@ -807,6 +828,7 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
     } else if (r.status == Modified) { // update of changed columns
       QStringList sets;
       QVariantList params;
+      QVector<int> changed;
       for (int j = 0; j < cols.size(); ++j) {
         int c = cols[j];
         if (sameValue(r.values[c], r.original[c]) && r.values[c].typeId() == r.original[c].typeId())
@@ -815,11 +837,16 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
           continue;
         sets << m_fields[c] + QStringLiteral("=?");
         params << d.toDb(r.values[c], colTypes[j]);
+        changed << j;
       }
       if (sets.isEmpty())
         continue;
       QString sql = QStringLiteral("update %1 set %2 where ").arg(t->name, sets.join(QLatin1Char(',')));
       sql += whereKey(r.original, &params);
+      // The changed columns must still hold what this desk read.
+      for (int j : changed)
+        if (colTypes[j] != TqyFieldType::Blob)
+          sql += whereUnchanged(r.original, j, &params);
       int n = 0;
       if (!exec(sql, params, &n))
         return false;

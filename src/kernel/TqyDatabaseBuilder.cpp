@@ -147,6 +147,14 @@ bool TqyDatabaseBuilder::copyDatabase(QSqlDatabase &src, QSqlDatabase &dst, cons
                                       QMap<QString, int> *counts, QString *error, const Progress &progress) {
   const TqyDialect &sd = TqyDialect::forDatabase(src);
   const TqyDialect &dd = TqyDialect::forDatabase(dst);
+  // Every table as of one moment, whatever other desks write meanwhile.
+  if (!sd.beginSnapshot(src, error))
+    return false;
+  struct EndSnapshot {
+    const TqyDialect &d;
+    QSqlDatabase &db;
+    ~EndSnapshot() { d.endSnapshot(db); }
+  } endSnapshot{sd, src};
   TqyTransaction tx(dst);
   if (!tx.begin(error))
     return false;

@@ -20,13 +20,15 @@ public:
                         QMap<QString, int> *counts, QString *error);
 
   // Copies every table of `schema` from `src` to `dst` in one transaction on
-  // `dst`: the rows already in `dst` are replaced. Automatic keys keep their
+  // `dst`, reading `src` in one read-only snapshot: the rows already in
+  // `dst` are replaced. Automatic keys keep their
   // values and continue after the highest one.
   using Progress = std::function<void(const QString &table, int rows)>;
   static bool copyDatabase(QSqlDatabase &src, QSqlDatabase &dst, const TqySchema &schema, QMap<QString, int> *counts,
                            QString *error, const Progress &progress = {});
 
   // Number of rows of every table of `schema`.
+  // (-1 for a table that cannot be read.)
   static QMap<QString, int> rowCounts(QSqlDatabase &db, const TqySchema &schema, QString *error = nullptr);
 
   // Creates the database `name` on the server of `maintenance` (a connection

@@ -17,9 +17,9 @@ bool run(QSqlDatabase &db, const QString &sql, QString *error) {
 
 void failed(const QSqlQuery &q, QString *error, QString *errorCode) {
   if (error)
-    *error = q.lastError().text();
+    *error = TqyDialect::errorText(q.lastError());
   if (errorCode)
-    *errorCode = q.lastError().nativeErrorCode();
+    *errorCode = TqyDialect::errorCode(q.lastError());
 }
 
 class SqliteDialect final : public TqyDialect {
@@ -69,6 +69,13 @@ public:
   // SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY (extended result codes).
   bool isUniqueViolation(const QString &code) const override {
     return code == QLatin1String("2067") || code == QLatin1String("1555");
+  }
+  bool setTimeouts(QSqlDatabase &, int, int, QString *) const override { return true; }
+  QString forUpdate() const override { return {}; } // a write transaction already holds the file
+  bool beginSnapshot(QSqlDatabase &db, QString *error) const override {
+    // A read transaction takes its snapshot at its first read.
+    return run(db, QStringLiteral("begin deferred"), error) &&
+           run(db, QStringLiteral("select count(*) from sqlite_master"), error);
   }
 };
 
@@ -137,6 +144,14 @@ public:
   }
   // SQLSTATE unique_violation.
   bool isUniqueViolation(const QString &code) const override { return code == QLatin1String("23505"); }
+  QString forUpdate() const override { return QStringLiteral(" for update"); }
+  bool beginSnapshot(QSqlDatabase &db, QString *error) const override {
+    return run(db, QStringLiteral("start transaction isolation level repeatable read, read only"), error);
+  }
+  bool setTimeouts(QSqlDatabase &db, int lockMs, int statementMs, QString *error) const override {
+    return run(db, QStringLiteral("set lock_timeout = %1").arg(qMax(0, lockMs)), error) &&
+           run(db, QStringLiteral("set statement_timeout = %1").arg(qMax(0, statementMs)), error);
+  }
 };
 
 } // namespace
@@ -155,6 +170,71 @@ bool TqyDialect::insertReturning(QSqlDatabase &db, const QString &sql, const QVa
   if (key)
     *key = k;
   return true;
+}
+
+QString TqyDialect::unchangedCondition(const QString &col, TqyFieldType t, const QVariant &value) const {
+  if (value.isNull() || !value.isValid())
+    return col + QStringLiteral(" is null");
+  switch (t) {
+  case TqyFieldType::Real: // read back through a double: equal within rounding
+    return QStringLiteral("abs(%1 - ?) < 0.0000005").arg(col);
+  case TqyFieldType::Date:
+    return kind() == SQLite ? QStringLiteral("substr(%1,1,10) = ?").arg(col) : col + QStringLiteral(" = ?");
+  case TqyFieldType::DateTime:
+    return kind() == SQLite ? QStringLiteral("substr(replace(%1,'T',' '),1,19) = ?").arg(col) : col + QStringLiteral(" = ?");
+  case TqyFieldType::Bool:
+    return kind() == SQLite ? QStringLiteral("(%1 <> 0) = ?").arg(col) : col + QStringLiteral(" = ?");
+  default:
+    return col + QStringLiteral(" = ?");
+  }
+}
+
+void TqyDialect::endSnapshot(QSqlDatabase &db) const { run(db, QStringLiteral("rollback"), nullptr); }
+
+QString TqyDialect::likeLiteral(const QString &text) {
+  QString r;
+  r.reserve(text.size() + 4);
+  for (QChar c : text) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+      r += QLatin1Char('\\');
+    r += c;
+  }
+  return r;
+}
+
+namespace {
+// libpq reports a dropped connection without a SQLSTATE; these are its words.
+bool lostConnectionText(const QString &t) {
+  for (const char *s : {"server closed the connection", "no connection to the server", "connection to server was lost",
+                        "terminating connection", "could not send data to server", "could not receive data from server"})
+    if (t.contains(QLatin1String(s), Qt::CaseInsensitive))
+      return true;
+  return false;
+}
+} // namespace
+
+QString TqyDialect::errorCode(const QSqlError &e) {
+  const QString code = e.nativeErrorCode();
+  // Not the error's type: the SQLite driver reports failed steps as connection errors.
+  if (isConnectionLost(code) ||
+      (code.isEmpty() && lostConnectionText(e.databaseText() + QLatin1Char(' ') + e.driverText())))
+    return connectionLostCode();
+  return code;
+}
+
+QString TqyDialect::errorText(const QSqlError &e) {
+  QString t = e.text().trimmed();
+  if (t.isEmpty())
+    t = QStringLiteral("数据库错误");
+  if (isConnectionLost(errorCode(e)))
+    return QStringLiteral("与数据库服务器的连接已断开，刚才的操作没有保存。\n%1").arg(t);
+  return t;
+}
+
+bool TqyDialect::isConnectionLost(const QString &code) {
+  // Class 08 (connection exception) and the server's shutdown codes.
+  return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02") ||
+         code == QLatin1String("57P03");
 }
 
 const TqyDialect &TqyDialect::forKind(int kind) {

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -32,8 +33,17 @@ public:
   QString limit(int n) const { return QStringLiteral(" limit %1").arg(n); }
   // Case-insensitive pattern match operator.
   virtual QString likeOp() const = 0;
-  // A pattern that matches `text` anywhere, with the user's %, _ kept as wildcards.
-  static QString containsPattern(const QString &text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
+  // `expr` matched against one bound pattern whose "\" escapes "%", "_" and
+  // itself: "expr like ? escape '\'" (ilike on the server). Every match of
+  // typed text goes through this with a pattern from likeLiteral or
+  // containsPattern.
+  QString likeMatch(const QString &expr) const {
+    return expr + QLatin1Char(' ') + likeOp() + QStringLiteral(" ? escape '\\'");
+  }
+  // The user's text as a literal pattern: "%", "_" and "\" match themselves.
+  static QString likeLiteral(const QString &text);
+  // A pattern that matches `text` anywhere, literally (use with likeMatch).
+  static QString containsPattern(const QString &text) { return QLatin1Char('%') + likeLiteral(text) + QLatin1Char('%'); }
   // Casts an expression to text (for pattern searches over number columns).
   QString castText(const QString &expr) const { return QStringLiteral("cast(%1 as text)").arg(expr); }
 
@@ -79,4 +89,32 @@ public:
   // True when the engine's error code (TqyDbError::code) says that a unique
   // index or key refused the row.
   virtual bool isUniqueViolation(const QString &errorCode) const = 0;
+
+  // A condition that holds while column `col` still has the value it had
+  // when read: one "?" for `value`, none when the value is null. Used in the
+  // where of updates and deletes so that a row another desk changed meanwhile
+  // is not found (an optimistic conflict).
+  QString unchangedCondition(const QString &col, TqyFieldType t, const QVariant &value) const;
+  // Appended to a select that reads a row a write transaction is about to
+  // change (the row stays locked until the transaction ends on the server).
+  virtual QString forUpdate() const = 0;
+
+  // A read-only transaction whose reads all see one snapshot of the
+  // database (a copy reads every table as of one moment); ended by
+  // endSnapshot.
+  virtual bool beginSnapshot(QSqlDatabase &db, QString *error) const = 0;
+  void endSnapshot(QSqlDatabase &db) const;
+
+  // Waiting limits of a session: how long a statement waits for a lock held
+  // by another desk (`lockMs`) and how long it may run (`statementMs`, 0 no
+  // limit), in milliseconds. SQLite waits its busy timeout, set when the
+  // file is opened.
+  virtual bool setTimeouts(QSqlDatabase &db, int lockMs, int statementMs, QString *error) const = 0;
+
+  // A driver error as the program shows it and its code. A lost connection to
+  // the server is told plainly and gets the code connectionLostCode().
+  static QString errorText(const QSqlError &e);
+  static QString errorCode(const QSqlError &e);
+  static bool isConnectionLost(const QString &errorCode);
+  static QString connectionLostCode() { return QStringLiteral("08006"); }
 };

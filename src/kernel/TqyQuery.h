@@ -64,9 +64,26 @@ private:
 // Throws TqyDbError on a database error.
 QVariant qyScalar(const QString &sql, const QVariantList &params = {});
 
-// Runs an action and shows a database error that escapes from it ("错误").
-// Returns false when the action failed.
+// Runs an action and shows a database error that escapes from it ("错误",
+// with the engine's text); any other exception is shown the same way, so
+// nothing reaches the event loop. A lost server connection is told plainly
+// and a reconnect offered. Returns false when the action failed.
 bool qyRunAction(const std::function<void()> &action);
+
+// A handler for a signal: runs `fn` under qyRunAction. Every window handler
+// is connected through this once, where it is connected:
+//   connect(btn, &QToolButton::clicked, this, qyGuarded([this] { btnNewClick(); }));
+template <class F>
+auto qyGuarded(F fn) {
+  return [fn](auto &&...) { qyRunAction([&] { fn(); }); };
+}
+
+// Asks whether to reconnect after a lost server connection and does so.
+// Installed by the data module; tests may replace it.
+void qySetReconnectHandler(std::function<bool(QString *error)> reconnect);
 
 // True when `name` is a plain identifier (letters, digits, underscore).
 bool qyIsIdentifier(const QString &name);
+// Returns `name` when it is a plain identifier, else throws TqyDbError (in
+// every build: names spliced into statements are checked, not asserted).
+QString qyCheckIdentifier(const QString &name);

@@ -15,16 +15,7 @@ QString requireIdentifier(const QString &name, const QString &what) {
 }
 } // namespace
 
-QString qyLikeLiteral(const QString &text) {
-  QString r;
-  r.reserve(text.size() + 4);
-  for (QChar c : text) {
-    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-      r += QLatin1Char('\\');
-    r += c;
-  }
-  return r;
-}
+QString qyLikeLiteral(const QString &text) { return TqyDialect::likeLiteral(text); }
 
 TqyRecNo::TqyRecNo() : ADate(QDateTime::currentDateTime()) {}
 

@@ -3,10 +3,7 @@
 #include "TqyQuery.h"
 
 namespace {
-void checkIdentifier(const QString &name) {
-  if (!qyIsIdentifier(name))
-    throw TqyDbError(QStringLiteral("无效的名称：%1").arg(name));
-}
+void checkIdentifier(const QString &name) { qyCheckIdentifier(name); }
 
 QStringList column(const QString &sql, const QVariantList &params) {
   TqyQuery q;
@@ -18,9 +15,13 @@ QStringList column(const QString &sql, const QVariantList &params) {
 }
 } // namespace
 
-bool ExecSql(const QString &sql, const QVariantList &params) {
+bool ExecSql(const QString &sql, const QVariantList &params, QString *error) {
   TqyQuery q;
-  return q.exec(sql, params);
+  if (q.exec(sql, params))
+    return true;
+  if (error)
+    *error = q.lastError();
+  return false;
 }
 
 QString qySqlFragmentProblem(const QString &fragment) {
@@ -75,24 +76,24 @@ QString GetConfigText(const QString &code) {
   return qyScalar(QStringLiteral("select ConfigText from SysConfig where ConfigCode=?"), {code}).toString();
 }
 
-bool SetConfigText(const QString &code, const QString &text) {
-  return ExecSql(QStringLiteral("update SysConfig set ConfigText=? where ConfigCode=?"), {text, code});
+bool SetConfigText(const QString &code, const QString &text, QString *error) {
+  return ExecSql(QStringLiteral("update SysConfig set ConfigText=? where ConfigCode=?"), {text, code}, error);
 }
 
 int GetConfigInt(const QString &code) {
   return qyScalar(QStringLiteral("select ConfigInt from SysConfig where ConfigCode=?"), {code}).toInt();
 }
 
-bool SetConfigInt(const QString &code, int n) {
-  return ExecSql(QStringLiteral("update SysConfig set ConfigInt=? where ConfigCode=?"), {n, code});
+bool SetConfigInt(const QString &code, int n, QString *error) {
+  return ExecSql(QStringLiteral("update SysConfig set ConfigInt=? where ConfigCode=?"), {n, code}, error);
 }
 
 bool GetConfigBool(const QString &code) {
   return qyScalar(QStringLiteral("select ConfigValue from SysConfig where ConfigCode=?"), {code}).toBool();
 }
 
-bool SetConfigBool(const QString &code, bool state) {
-  return ExecSql(QStringLiteral("update SysConfig set ConfigValue=? where ConfigCode=?"), {state, code});
+bool SetConfigBool(const QString &code, bool state, QString *error) {
+  return ExecSql(QStringLiteral("update SysConfig set ConfigValue=? where ConfigCode=?"), {state, code}, error);
 }
 
 QStringList DictionaryNames(const QString &otherType) {

@@ -3,15 +3,17 @@
 // shared connection with bound values.
 //
 // Error policy: ExecSql and the setting writers return false on a database
-// error; the other routines throw TqyDbError so that the caller's action
-// stops with the error shown.
+// error and hand its text (the engine's) to `error` when given; the other
+// routines throw TqyDbError so that the caller's action stops with the
+// error shown.
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-// Runs a statement that returns no rows; false on any database error.
-bool ExecSql(const QString &sql, const QVariantList &params = {});
+// Runs a statement that returns no rows; false on any database error, whose
+// text goes to `error`.
+bool ExecSql(const QString &sql, const QVariantList &params = {}, QString *error = nullptr);
 
 // A piece of SQL kept in the configuration and spliced into a statement
 // (a line formula, a recalculation's select list, a charge formula) may only
@@ -32,11 +34,11 @@ QString GetGridCaption(int gridID, const QString &fieldName);
 // Settings by code. A missing row reads as empty text, 0 or false; writing a
 // missing row changes nothing and reports success.
 QString GetConfigText(const QString &code);
-bool SetConfigText(const QString &code, const QString &text);
+bool SetConfigText(const QString &code, const QString &text, QString *error = nullptr);
 int GetConfigInt(const QString &code);
-bool SetConfigInt(const QString &code, int n);
+bool SetConfigInt(const QString &code, int n, QString *error = nullptr);
 bool GetConfigBool(const QString &code);
-bool SetConfigBool(const QString &code, bool state);
+bool SetConfigBool(const QString &code, bool state, QString *error = nullptr);
 
 // Values behind the pick lists (the widget helpers fill combo boxes from them).
 QStringList DictionaryNames(const QString &otherType);     // DicOther of one type, in row order

@@ -124,24 +124,37 @@ bool TfrmAccount::btnOKClick() {
     qyInfo(QStringLiteral("商品编号的长度不能低于5，系统将自动设置长度为5。"));
     m_length->setValue(5);
   }
+  // The recalculation selects are spliced into statements: checked before
+  // they are stored (and again before they run).
+  for (auto it = m_memos.constBegin(); it != m_memos.constEnd(); ++it) {
+    const QString why = qySqlFragmentProblem(it.value()->toPlainText());
+    if (!why.isEmpty()) {
+      const bool unitPrice = it.key().endsWith(QLatin1String("QP003"));
+      qyWarning(QStringLiteral("%1不是有效的表达式（%2），设置未保存。")
+                    .arg(unitPrice ? QStringLiteral("汇算项目单价公式") : QStringLiteral("汇算元件合计金额公式"), why));
+      it.value()->setFocus();
+      return false;
+    }
+  }
   // Every setting in one transaction: all are stored, or none.
   TqyTransaction tx;
   QString err;
   bool ok = tx.begin(&err);
   for (auto it = m_checks.constBegin(); ok && it != m_checks.constEnd(); ++it)
-    ok = SetConfigBool(it.key(), it.value()->isChecked());
+    ok = SetConfigBool(it.key(), it.value()->isChecked(), &err);
   for (auto it = m_memos.constBegin(); ok && it != m_memos.constEnd(); ++it)
-    ok = SetConfigText(it.key(), it.value()->toPlainText());
+    ok = SetConfigText(it.key(), it.value()->toPlainText(), &err);
   for (auto it = m_texts.constBegin(); ok && it != m_texts.constEnd(); ++it)
-    ok = SetConfigText(it.key(), it.value()->text());
+    ok = SetConfigText(it.key(), it.value()->text(), &err);
   if (ok)
-    ok = SetConfigInt(QStringLiteral("G01QP004"), m_length->value());
+    ok = SetConfigInt(QStringLiteral("G01QP004"), m_length->value(), &err);
   if (ok)
     ok = tx.commit(&err);
   else
     tx.rollback();
   if (!ok) {
-    qyError(err.isEmpty() ? QStringLiteral("保存设置失败，设置未做任何修改。") : err);
+    qyError(err.isEmpty() ? QStringLiteral("保存设置失败，设置未做任何修改。")
+                          : QStringLiteral("保存设置失败，设置未做任何修改。\n") + err);
     return false;
   }
   accept();

@@ -87,13 +87,13 @@ QString TfrmChooseClientOrSupplier::restriction(QVariantList *params) {
 void TfrmChooseClientOrSupplier::btnSearchClick() {
   qyRunAction([this] {
     TqyQuery probe;
-    const QString like = probe.dialect().likeOp();
+    const TqyDialect &d = probe.dialect();
     const QString q = TqyDialect::containsPattern(edtSearch->text());
     QVariantList params{q, q, q};
     QString sql = QStringLiteral("select ClientID, ClientFlag, ClientCode, ClientName, ClientContact, ClientLegal, "
-                                 "ClientTel, ClientContactMP, ClientFax from TClient where (ClientName %1 ? or "
-                                 "ClientLegal %1 ? or ClientContact %1 ?)")
-                      .arg(like);
+                                 "ClientTel, ClientContactMP, ClientFax from TClient where (%1 or %2 or %3)")
+                      .arg(d.likeMatch(QStringLiteral("ClientName")), d.likeMatch(QStringLiteral("ClientLegal")),
+                           d.likeMatch(QStringLiteral("ClientContact")));
     const QString own = restriction(&params);
     if (!own.isEmpty())
       sql += QStringLiteral(" and ") + own;

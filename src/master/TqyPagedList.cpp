@@ -8,10 +8,11 @@
 #include <QtMath>
 
 TqyPagedList::TqyPagedList(TqyDataSet *ds, const TqyPagedSource &source) : m_ds(ds), m_src(source) {
-  // Only the program's own names reach the statements.
+  // Only the program's own names reach the statements: checked in every build.
   for (const QString &n : {m_src.table, m_src.key, m_src.typeField})
-    Q_ASSERT(qyIsIdentifier(n));
-  Q_ASSERT(m_src.flagField.isEmpty() || qyIsIdentifier(m_src.flagField));
+    qyCheckIdentifier(n);
+  if (!m_src.flagField.isEmpty())
+    qyCheckIdentifier(m_src.flagField);
 }
 
 TqyPagedSource TqyPagedList::goods() {
@@ -212,12 +213,9 @@ void TqyPagedList::Find(const QString &text) {
   QVariantList params{m_src.typeGroup};
   QStringList match;
   TqyQuery probe;
-  const QString like = probe.dialect().likeOp();
   const QString pattern = TqyDialect::containsPattern(text);
-  for (const QString &f : m_src.findFields) {
-    Q_ASSERT(qyIsIdentifier(f));
-    match << m_src.table + QLatin1Char('.') + f + QLatin1Char(' ') + like + QStringLiteral(" ?");
-  }
+  for (const QString &f : m_src.findFields)
+    match << probe.dialect().likeMatch(m_src.table + QLatin1Char('.') + qyCheckIdentifier(f));
   QString sql = QStringLiteral("select %1 from %2 where ").arg(selectList(), joinSql());
   if (!m_src.flagField.isEmpty()) {
     sql += m_src.table + QLatin1Char('.') + m_src.flagField + QStringLiteral("=? and ");

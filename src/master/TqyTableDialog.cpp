@@ -9,7 +9,7 @@
 #include <QFormLayout>
 
 TqyTableDialog::TqyTableDialog(const QString &table, QWidget *parent) : TqyListEditDialog(table, parent), m_table(table) {
-  Q_ASSERT(qyIsIdentifier(table));
+  qyCheckIdentifier(table); // the program's own name, checked in every build
   resize(620, 520);
   form()->setVerticalSpacing(7);
   grid->setEditable(false);

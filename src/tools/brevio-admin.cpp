@@ -2,7 +2,10 @@
 //
 //   brevio-admin init  [--sample] <database>  a new database from the template
 //                                          (--sample: with a small sample firm)
-//   brevio-admin copy  <from> <to>         every table's rows, in one transaction
+//   brevio-admin copy  [--replace] <from> <to>
+//                                          every table's rows, read in one snapshot and
+//                                          written in one transaction; a target that
+//                                          holds rows is replaced only with --replace
 //   brevio-admin check <database>          integrity and tables of a database
 //   brevio-admin render <template> <out>   a report template to PDF or PNG (AdminRender.h)
 //
@@ -13,6 +16,7 @@
 #include "TfrmDM.h"
 #include "TqyDatabaseBuilder.h"
 #include "TqyDialect.h"
+#include "TqyTransaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -118,6 +122,17 @@ QString templatePath() {
   return QDir(TfrmDM::shareRoot()).filePath(QStringLiteral("Database/Brevio.db"));
 }
 
+// Rows the target holds in all tables (-1 when a table cannot be read).
+int targetRows(QSqlDatabase &db, QString *error) {
+  int rows = 0;
+  for (int n : TqyDatabaseBuilder::rowCounts(db, TqySchema::business(), error)) {
+    if (n < 0)
+      return -1;
+    rows += n;
+  }
+  return rows;
+}
+
 bool missingTables(QSqlDatabase &db, QStringList *missing) {
   const TqyDialect &d = TqyDialect::forDatabase(db);
   QStringList have;
@@ -192,13 +207,14 @@ int cmdInit(const QString &arg, bool sample) {
       if (!missingTables(dst, &missing) || missing.size() != TqySchema::business().tables().size()) {
         err(QStringLiteral("数据库 %1 中已有数据表，未做任何修改。").arg(t.database));
         rc = 1;
-      } else if (!TqyDatabaseBuilder::createSchema(dst, TqySchema::business(), &e)) {
-        err(e);
-        rc = 1;
       } else {
+        // Tables and rows in one transaction: a failure leaves no half-built schema.
         QMap<QString, int> counts;
-        if (!TqyDatabaseBuilder::copyDatabase(s, dst, TqySchema::business(), &counts, &e)) {
-          err(e);
+        TqyTransaction tx(dst);
+        if (!tx.begin(&e) || !TqyDatabaseBuilder::createSchema(dst, TqySchema::business(), &e) ||
+            !TqyDatabaseBuilder::copyDatabase(s, dst, TqySchema::business(), &counts, &e) || !tx.commit(&e)) {
+          tx.rollback();
+          err(QStringLiteral("初始化失败，数据库未做任何修改：%1").arg(e));
           rc = 1;
         } else {
           int rows = 0;
@@ -219,7 +235,7 @@ int cmdInit(const QString &arg, bool sample) {
   return rc;
 }
 
-int cmdCopy(const QString &from, const QString &to) {
+int cmdCopy(const QString &from, const QString &to, bool replace) {
   Target a, b;
   if (!parseTarget(from, &a) || !parseTarget(to, &b)) {
     err(QStringLiteral("无法识别的数据库"));
@@ -240,6 +256,12 @@ int cmdCopy(const QString &from, const QString &to) {
         rc = 1;
       } else if (missing.clear(), missingTables(d, &missing)) {
         err(QStringLiteral("目标数据库缺少数据表（请先运行 init）：%1").arg(missing.join(QStringLiteral(", "))));
+        rc = 1;
+      } else if (int held = targetRows(d, &e); !replace && held != 0) {
+        err(held < 0 ? QStringLiteral("无法读取目标数据库：%1").arg(e)
+                     : QStringLiteral("目标数据库已有 %1 行数据（包括 init 写入的初始数据），未做任何修改。"
+                                      "确认要用源数据库替换它们，请加 --replace。")
+                           .arg(held));
         rc = 1;
       } else {
         QMap<QString, int> counts;
@@ -317,7 +339,7 @@ int cmdCheck(const QString &arg) {
 void usage() {
   std::fprintf(stderr, "usage:\n"
                        "  brevio-admin init  [--sample] <database>\n"
-                       "  brevio-admin copy  <from> <to>\n"
+                       "  brevio-admin copy  [--replace] <from> <to>\n"
                        "  brevio-admin check <database>\n"
                        "  brevio-admin render <template.fr3> <output.pdf|.png> [--db <database>] [--data <name>=<select>]...\n"
                        "<database>: a local file path, or postgresql://user@host[:port]/name\n"
@@ -339,8 +361,11 @@ int main(int argc, char **argv) {
     return cmdInit(a[1], false);
   if (a.size() == 3 && a[0] == QLatin1String("init") && a[1] == QLatin1String("--sample"))
     return cmdInit(a[2], true);
-  if (a.size() == 3 && a[0] == QLatin1String("copy"))
-    return cmdCopy(a[1], a[2]);
+  if (!a.isEmpty() && a[0] == QLatin1String("copy")) {
+    const bool replace = a.removeAll(QStringLiteral("--replace")) > 0;
+    if (a.size() == 3)
+      return cmdCopy(a[1], a[2], replace);
+  }
   if (a.size() == 2 && a[0] == QLatin1String("check"))
     return cmdCheck(a[1]);
   usage();

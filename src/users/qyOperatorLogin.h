@@ -22,3 +22,16 @@ QString qyOperatorPasswordText(const QString &typed);
 // A match in the old form is upgraded to a hash on the spot. Database errors
 // throw TqyDbError.
 QString qyAuthenticateOperator(const QString &name, const QString &typed);
+
+// Replaces every stored text of the old form by a salted hash of what it
+// enciphers (the old cipher can be reversed with the key of brevio.ini), in
+// one transaction, so that no reversible text stays in an opened database
+// until its owner logs in. The old cipher kept only the low 8 bits of each
+// character; the replacement is checked the same way, so exactly the
+// passwords that logged in before still do, and the owner's next login
+// stores a full hash. Texts that do not decipher are left alone. Returns the
+// number replaced; database errors throw TqyDbError.
+int qyUpgradeOldPasswords();
+
+// True when the operator "Admin" logs in with an empty password.
+bool qyAdminPasswordEmpty();

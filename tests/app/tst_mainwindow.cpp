@@ -1,5 +1,6 @@
 #include "TfrmMain.h"
 #include "TqyModuleRegistry.h"
+#include "TqyPassword.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
@@ -66,6 +67,21 @@ private Q_SLOTS:
   void cleanup() {
     main.reset();
     db.reset();
+  }
+
+  // While Admin logs in with an empty password the status bar says so; the
+  // note goes once a password is set.
+  void statusBarNotesAnEmptyAdminPassword() {
+    QVERIFY(ExecSql("update DicOperator set OperatorPassWord='' where OperatorName='Admin'"));
+    main->FormShow();
+    auto *note = main->findChild<QLabel *>("stbAdminPassword");
+    QVERIFY(note);
+    QVERIFY(!note->isHidden());
+    QVERIFY2(note->text().contains("Admin") && note->text().contains("密码为空"), qPrintable(note->text()));
+    QVERIFY(ExecSql("update DicOperator set OperatorPassWord=? where OperatorName='Admin'",
+                    {TqyPassword::hash("已设置")}));
+    main->FormShow();
+    QVERIFY(note->isHidden());
   }
 
   void opensOnceAndActivatesByCaption() {

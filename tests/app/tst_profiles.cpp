@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -61,6 +62,8 @@ private Q_SLOTS:
     QTest::newRow("code taken") << "01" << "SQLite" << "" << "BrevioData.db" << "@local" << false;
     QTest::newRow("server unreachable") << "02" << "PostgreSQL" << "127.0.0.1:1" << "x" << "pw" << false;
     QTest::newRow("server reachable") << "0'3" << "PostgreSQL" << "*" << "*" << "*" << true;
+    // A server password is taken as typed: a trailing space is part of it.
+    QTest::newRow("server password with a space") << "04" << "PostgreSQL" << "*" << "*" << "* " << false;
   }
   void save() {
     QFETCH(QString, code);
@@ -74,7 +77,7 @@ private Q_SLOTS:
         QSKIP("needs the test server (runs in the PostgreSQL pass)");
       server = QStringLiteral("%1:%2").arg(TqyTestDb::pgHost()).arg(TqyTestDb::pgPort());
       database = db->pgDatabase();
-      password = TqyTestDb::pgPassword();
+      password = TqyTestDb::pgPassword() + password.mid(1);
     }
     if (password == "@local")
       password = frmDM->ini().text("Database/LocalPassword");
@@ -107,6 +110,54 @@ private Q_SLOTS:
     QVERIFY(!storeBytes().contains(password.toUtf8()));
     // The shared connection was not touched by the test.
     QVERIFY(frmDM->isOpen());
+  }
+
+  // A stored server password belongs to user@host:port/database: it is not
+  // offered once the profile names another server, nor read at its login.
+  void storedPasswordFollowsTheServerAccount() {
+    QHash<QString, QString> keyring;
+    TqyServerPasswords::useMemoryStore(&keyring);
+    QVERIFY(frmDM->withProfileStore([](QSqlDatabase &s) {
+      QSqlQuery q(s);
+      return q.exec("insert into Links (LinksCode, LinksName, LinksMode, LinksServer, LinksDB, LinksUser) "
+                    "values ('05', '服务器', 'PostgreSQL', 'h1', 'd', 'u')");
+    }));
+    keyring.insert("u@h1:5432/d", "秘密");
+    {
+      TfrmLinks w(TfrmLinks::Edit, "05");
+      QCOMPARE(w.edtLinksPassWord->text(), QStringLiteral("秘密"));
+      QCOMPARE(w.cboSslMode->currentText(), QStringLiteral("prefer"));
+      w.edtLinksServer->setText("h2");
+      QVERIFY(w.edtLinksPassWord->text().isEmpty());
+      w.edtLinksServer->setText("h1"); // back: still not filled in again
+      QVERIFY(w.edtLinksPassWord->text().isEmpty());
+    }
+    for (QString TqyProfile::*field : {&TqyProfile::database, &TqyProfile::user}) {
+      TfrmLinks w(TfrmLinks::Edit, "05");
+      QCOMPARE(w.edtLinksPassWord->text(), QStringLiteral("秘密"));
+      (field == &TqyProfile::database ? w.edtLinksDB : w.edtLinksUser)->setText("other");
+      QVERIFY(w.edtLinksPassWord->text().isEmpty());
+    }
+    {
+      // A password the user typed stays when he then corrects the host.
+      TfrmLinks w(TfrmLinks::Edit, "05");
+      w.edtLinksPassWord->clear();
+      QTest::keyClicks(w.edtLinksPassWord, "typed pw");
+      w.edtLinksServer->setText("h3");
+      QCOMPARE(w.edtLinksPassWord->text(), QStringLiteral("typed pw"));
+    }
+    TqyScriptedDialogs dialogs;
+    TqyProfile p;
+    QVERIFY(frmDM->profile("05", &p));
+    QString pw;
+    QVERIFY(qyProfilePassword(p, &pw));
+    QCOMPARE(pw, QStringLiteral("秘密"));
+    QCOMPARE(dialogs.count(), 0);
+    p.server = "h2:5432"; // another host: asked, never the stored one
+    dialogs.answerText("问到的");
+    QVERIFY(qyProfilePassword(p, &pw));
+    QCOMPARE(pw, QStringLiteral("问到的"));
+    TqyServerPasswords::useMemoryStore(nullptr);
   }
 
   void windowLayoutFollowsTheMode() {

@@ -47,6 +47,9 @@ TqyTestDb::TqyTestDb() {
     QFile::copy(QStringLiteral(BREVIO_TEMPLATE_DIR "/") + QLatin1String(f), root.filePath(QStringLiteral("Database/") + QLatin1String(f)));
   QFile::copy(QStringLiteral(BREVIO_BIN_DIR "/brevio.ini.default"), root.filePath(QStringLiteral("brevio.ini.default")));
   m_dm = std::make_unique<TfrmDM>(m_dir.path());
+  // Fixtures fill large tables in single statements: no server statement
+  // limit unless a test sets one.
+  m_dm->ini().setText(QStringLiteral("Database/StatementTimeout"), QStringLiteral("0"));
   if (!m_dm->ensureProfileStore(&m_error))
     return;
   if (m_pg) {

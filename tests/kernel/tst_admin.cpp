@@ -81,6 +81,46 @@ private Q_SLOTS:
     QVERIFY(!QFile::exists(QDir(db->root()).filePath("missing.db")));
   }
 
+  // A target that holds rows (the seed rows of init count) is replaced only
+  // when asked to; the refusal changes nothing.
+  void copyRefusesAFilledTargetWithoutReplace() {
+    const QString from = QDir(db->root()).filePath("from.db");
+    const QString to = QDir(db->root()).filePath("to.db");
+    QVERIFY(admin({"init", from}).code == 0);
+    QVERIFY(admin({"init", to}).code == 0);
+    auto rows = [](const QString &file, const QString &sql) {
+      int n = -1;
+      {
+        QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "peek");
+        l.setDatabaseName(file);
+        if (l.open()) {
+          QSqlQuery q(l);
+          if (q.exec(sql) && q.next())
+            n = q.value(0).toInt();
+        }
+        l.close();
+      }
+      QSqlDatabase::removeDatabase("peek");
+      return n;
+    };
+    {
+      QSqlDatabase l = QSqlDatabase::addDatabase("QSQLITE", "fill");
+      l.setDatabaseName(to);
+      QVERIFY(l.open());
+      QVERIFY(QSqlQuery(l).exec("insert into TSend (SendCode) values ('ONLY-IN-TARGET')"));
+      l.close();
+    }
+    QSqlDatabase::removeDatabase("fill");
+    Run r = admin({"copy", from, to});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.out.contains("--replace"), qPrintable(r.out));
+    QCOMPARE(rows(to, "select count(*) from TSend where SendCode='ONLY-IN-TARGET'"), 1);
+    r = admin({"copy", "--replace", from, to});
+    QVERIFY2(r.code == 0, qPrintable(r.out));
+    QCOMPARE(rows(to, "select count(*) from TSend"), 0);
+    QCOMPARE(rows(to, "select count(*) from DicGrid"), rows(from, "select count(*) from DicGrid"));
+  }
+
   // A filled local database goes to a new server database and back with
   // identical rows.
   void copyLocalToServerAndBack() {
@@ -106,10 +146,29 @@ private Q_SLOTS:
     const QString name = db->pgDatabase() + "_admin";
     Run r = admin({"init", serverUrl(name)});
     QVERIFY2(r.code == 0, qPrintable(r.out));
+    // The initialised target holds its seed rows: left alone without --replace.
     r = admin({"copy", local, serverUrl(name)});
+    QVERIFY(r.code != 0);
+    QVERIFY2(r.out.contains("--replace") && r.out.contains("未做任何修改"), qPrintable(r.out));
+    {
+      QSqlDatabase s = QSqlDatabase::addDatabase("QPSQL", "peek");
+      s.setHostName(TqyTestDb::pgHost());
+      s.setPort(TqyTestDb::pgPort());
+      s.setUserName(TqyTestDb::pgUser());
+      s.setPassword(TqyTestDb::pgPassword());
+      s.setDatabaseName(name);
+      QVERIFY(s.open());
+      QSqlQuery q(s);
+      QVERIFY(q.exec("select count(*) from TSend") && q.next());
+      QCOMPARE(q.value(0).toInt(), 0);
+      q.finish();
+      s.close();
+    }
+    QSqlDatabase::removeDatabase("peek");
+    r = admin({"copy", "--replace", local, serverUrl(name)});
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QVERIFY(r.out.contains("TSend"));
-    r = admin({"copy", serverUrl(name), back});
+    r = admin({"copy", serverUrl(name), back, "--replace"});
     QVERIFY2(r.code == 0, qPrintable(r.out));
     QStringList a, b;
     {

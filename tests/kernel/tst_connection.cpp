@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -28,6 +29,9 @@ private Q_SLOTS:
     QTest::newRow("path outside") << "../Links.dll" << "" << "数据库文件名无效";
     QTest::newRow("absolute path") << "/etc/passwd" << "" << "数据库文件名无效";
     QTest::newRow("empty") << "" << "" << "数据库文件名无效";
+    // The templates are copied from, never linked to.
+    QTest::newRow("template") << "Brevio.db" << "template" << "模板数据库";
+    QTest::newRow("store template") << "links.DB" << "template" << "模板数据库";
   }
   void localFiles() {
     QFETCH(QString, name);
@@ -61,6 +65,64 @@ private Q_SLOTS:
     QCOMPARE(qyScalar("select count(*) from SysConfig").toInt(), 22);
     // WAL journal, so that readers do not block the desk that writes.
     QCOMPARE(qyScalar("pragma journal_mode").toString(), QStringLiteral("wal"));
+  }
+
+  // The share check looks at the file as it resolves: a link inside
+  // Database/ to a file on a share is refused like the share itself.
+  void networkShareCheckedOnTheResolvedFile() {
+    TfrmDM *dm = db->dm();
+    const QString share = QDir(db->root()).filePath("share");
+    QVERIFY(QDir().mkpath(share));
+    QVERIFY(QFile::copy(dm->templatePath(), QDir(share).filePath("real.db")));
+    QVERIFY(QFile::link(QDir(share).filePath("real.db"), QDir(dm->databaseFolder()).filePath("linked.db")));
+    const QString shareCanonical = QFileInfo(share).canonicalFilePath();
+    TfrmDM::setNetworkShareProbe([&](const QString &path) { return path.startsWith(shareCanonical); });
+    QString e;
+    const bool opened = dm->testSqlite("linked.db", &e);
+    TfrmDM::setNetworkShareProbe(nullptr);
+    QVERIFY(!opened);
+    QVERIFY2(e.contains("网络共享"), qPrintable(e));
+    // The same file through a plain path in Database/ is not on the share.
+    QVERIFY(QFile::copy(dm->templatePath(), QDir(dm->databaseFolder()).filePath("plain.db")));
+    TfrmDM::setNetworkShareProbe([&](const QString &path) { return path.startsWith(shareCanonical); });
+    const bool plain = dm->testSqlite("plain.db", &e);
+    TfrmDM::setNetworkShareProbe(nullptr);
+    QVERIFY2(plain, qPrintable(e));
+  }
+
+  // A server password is kept per server account, and the profile's SSL
+  // mode reaches the connection.
+  void serverAccountAndSslMode() {
+    TqyProfile p;
+    p.user = "u";
+    p.server = "DB.Example:5433";
+    p.database = "firm";
+    QCOMPARE(p.keyringKey(), QStringLiteral("u@db.example:5433/firm"));
+    p.server = "db.example";
+    QCOMPARE(p.keyringKey(), QStringLiteral("u@db.example:5432/firm"));
+    p.server = "other.example";
+    QVERIFY(p.keyringKey() != QStringLiteral("u@db.example:5432/firm"));
+    TfrmDM *dm = db->dm();
+    QString e;
+    QVERIFY(!dm->testPostgres("127.0.0.1:1", "x", "u", "pw", &e, "sometimes"));
+    QVERIFY2(e.contains("SSL"), qPrintable(e));
+    QVERIFY(TfrmDM::sslModes().contains("verify-full"));
+    // Stored with the profile.
+    TqyProfile stored;
+    QVERIFY(dm->withProfileStore([&](QSqlDatabase &s) {
+      QSqlQuery q(s);
+      return q.exec("insert into Links (LinksCode, LinksName, LinksMode, LinksServer, LinksDB, LinksUser, LinksSslMode) "
+                    "values ('09', '服务器', 'PostgreSQL', 'h', 'd', 'u', 'verify-full')");
+    }));
+    QVERIFY(dm->profile("09", &stored));
+    QCOMPARE(stored.sslMode, QStringLiteral("verify-full"));
+    if (!db->isPostgres())
+      return;
+    const QString server = QStringLiteral("%1:%2").arg(TqyTestDb::pgHost()).arg(TqyTestDb::pgPort());
+    QVERIFY2(dm->testPostgres(server, db->pgDatabase(), TqyTestDb::pgUser(), TqyTestDb::pgPassword(), &e, "prefer"),
+             qPrintable(e));
+    // The test server has no certificate: a mode that insists on one fails.
+    QVERIFY(!dm->testPostgres(server, db->pgDatabase(), TqyTestDb::pgUser(), TqyTestDb::pgPassword(), &e, "verify-full"));
   }
 
   void server() {

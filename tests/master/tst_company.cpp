@@ -42,6 +42,32 @@ private Q_SLOTS:
     db.reset();
   }
 
+  // The recalculation selects are spliced into statements: a fragment that
+  // could be more than an expression is refused when stored, and nothing of
+  // the window is stored.
+  void accountWindowRefusesUnsafeFormulas_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("comment") << "Y02QP005" << "coalesce(sum(QuosMoney),0) -- it's";
+    QTest::newRow("second statement") << "Y01QP003" << "QuosPrice, QuosCost; delete from TQuo";
+    QTest::newRow("open quote") << "Y01QP005" << "sum(QuosMoney) || 'x";
+  }
+  void accountWindowRefusesUnsafeFormulas() {
+    QFETCH(QString, memo);
+    QFETCH(QString, fragment);
+    const QString before = GetConfigText(memo);
+    const bool nav = GetConfigBool("S01QP002");
+    TfrmAccount w;
+    w.FormShow();
+    w.check("S01QP002")->setChecked(!nav);
+    w.memo(memo)->setPlainText(fragment);
+    QVERIFY(!w.btnOKClick());
+    QCOMPARE(dlg->last().caption, QStringLiteral("警告"));
+    QVERIFY2(dlg->lastText().contains("汇算"), qPrintable(dlg->lastText()));
+    QCOMPARE(GetConfigText(memo), before);
+    QCOMPARE(GetConfigBool("S01QP002"), nav);
+  }
+
   void accountWindowWritesEverySetting_data() {
     QTest::addColumn<int>("typed");
     QTest::addColumn<int>("stored");
@@ -61,7 +87,7 @@ private Q_SLOTS:
     // Change one setting of every kind, including the hidden ones.
     w.check("S01QP002")->setChecked(true);
     w.check("F02QP001")->setChecked(true);
-    w.memo("Y02QP005")->setPlainText("coalesce(sum(QuosMoney),0) -- it's");
+    w.memo("Y02QP005")->setPlainText("coalesce(sum(QuosMoney),0) + 'it''s' = ''");
     w.text("S02Hl003")->setText("每天进步一点'点'");
     w.goodsCodeLength()->setValue(typed);
     QVERIFY(w.btnOKClick());
@@ -69,7 +95,7 @@ private Q_SLOTS:
     QCOMPARE(dlg->texts().contains("商品编号的长度不能低于5，系统将自动设置长度为5。"), corrected);
     QCOMPARE(GetConfigBool("S01QP002"), true);
     QCOMPARE(GetConfigBool("F02QP001"), true);
-    QCOMPARE(GetConfigText("Y02QP005"), QStringLiteral("coalesce(sum(QuosMoney),0) -- it's"));
+    QCOMPARE(GetConfigText("Y02QP005"), QStringLiteral("coalesce(sum(QuosMoney),0) + 'it''s' = ''"));
     QCOMPARE(GetConfigText("S02Hl003"), QStringLiteral("每天进步一点'点'"));
   }
 

@@ -191,6 +191,16 @@ private Q_SLOTS:
     QCOMPARE(pages.countText(), label);
     QCOMPARE(pages.page(), 1);
 
+    // Typed "%" and "_" are values.
+    QVERIFY(ExecSql("update TGoods set GoodsName='棉 100% 纯' where GoodsCode='G0010'"));
+    QVERIFY(ExecSql("update TGoods set GoodsName='1005 型' where GoodsCode='G0011'"));
+    QVERIFY(ExecSql("update TGoods set GoodsName='型号 a_b' where GoodsCode='G0012'"));
+    QVERIFY(ExecSql("update TGoods set GoodsName='型号 axb' where GoodsCode='G0013'"));
+    pages.Find("100%");
+    QCOMPARE(codes(ds, "GoodsCode"), QStringList{"G0010"});
+    pages.Find("a_b");
+    QCOMPARE(codes(ds, "GoodsCode"), QStringList{"G0012"});
+
     storePartner("客户", "C1", "华南电子");
     storePartner("供应商", "S1", "华南钢材");
     TqyDataSet ps;

@@ -290,6 +290,14 @@ private Q_SLOTS:
     w.edtSearch->setText("王法");
     w.btnSearchClick();
     QCOMPARE(w.cdsClient->recordCount(), 1);
+    // "%" and "_" typed into the search are values.
+    QVERIFY(ExecSql("update TClient set ClientLegal='100% 法人' where ClientCode='C001'"));
+    w.edtSearch->setText("100%");
+    w.btnSearchClick();
+    QCOMPARE(w.cdsClient->recordCount(), 1);
+    w.edtSearch->setText("_");
+    w.btnSearchClick();
+    QCOMPARE(w.cdsClient->recordCount(), 0);
     w.edtSearch->setText("华南电子联系"); // the contact
     w.btnSearchClick();
     QCOMPARE(w.cdsClient->text("ClientCode"), QStringLiteral("C001"));

@@ -9,6 +9,7 @@
 #include "qySql.h"
 
 #include <QLineEdit>
+#include <openssl/evp.h>
 #include <QtTest>
 
 // Operator passwords: the old stored form and its upgrade, the password
@@ -53,6 +54,69 @@ private Q_SLOTS:
     // The hash now answers.
     QCOMPARE(qyAuthenticateOperator("老'用户", password), QStringLiteral("T5"));
     QCOMPARE(qyAuthenticateOperator("老'用户", password.toUpper() + "!"), QString());
+  }
+
+  // Texts of the old form are replaced when the database is opened, not
+  // only when their owner logs in; the password still logs in.
+  void oldFormsUpgradedWhenTheDatabaseOpens() {
+    addOperator("T8", "甲", "操作员", DesEncryptHex("pw甲'1", "RVZKHB"));
+    addOperator("T9", "乙", "操作员", TqyPassword::hash("乙"));
+    addOperator("T10", "丙", "操作员", "");
+    const QString hashed = stored("T9");
+    const QString old = stored("T8");
+    QCOMPARE(qyUpgradeOldPasswords(), 1);
+    QVERIFY(!stored("T8").contains(old));
+    QVERIFY(stored("T8").contains("pbkdf2-sha256$"));
+    QCOMPARE(stored("T9"), hashed);
+    QCOMPARE(stored("T10"), QString());
+    QCOMPARE(qyUpgradeOldPasswords(), 0);
+    // The same passwords log in as before; the login stores a full hash.
+    QCOMPARE(qyAuthenticateOperator("甲", "pw甲"), QString());
+    QCOMPARE(qyAuthenticateOperator("甲", "pw甲'1"), QStringLiteral("T8"));
+    QVERIFY(TqyPassword::isHash(stored("T8")));
+    QCOMPARE(qyAuthenticateOperator("甲", "pw甲'1"), QStringLiteral("T8"));
+  }
+
+  // Without fresh randomness or a derived key nothing is stored: hash()
+  // throws, verify() refuses, the password window keeps the old password.
+  void failedCryptoStoresNothing() {
+    const QString good = TqyPassword::hash("x");
+    addOperator("T11", "丁", "操作员", TqyPassword::hash("old"));
+    const QString before = stored("T11");
+    TqyPassword::setCryptoForTest([](unsigned char *, int) { return 0; }, nullptr);
+    QVERIFY_THROWS_EXCEPTION(TqyDbError, TqyPassword::hash("x"));
+    {
+      TqyScriptedDialogs dlg;
+      frmDM->op.OperatorCode = "T11";
+      frmDM->op.OperatorName = "丁";
+      TfrmPassWord w;
+      w.edtOldPassWord->setText("old");
+      w.edtNewPassWord->setText("new");
+      w.edtCheckPassWord->setText("new");
+      w.btnOKClick();
+      QCOMPARE(dlg.last().caption, QStringLiteral("错误"));
+    }
+    QCOMPARE(stored("T11"), before);
+    TqyPassword::setCryptoForTest(nullptr, [](const char *, int, const unsigned char *, int, int, const EVP_MD *, int,
+                                              unsigned char *) { return 0; });
+    QVERIFY_THROWS_EXCEPTION(TqyDbError, TqyPassword::hash("x"));
+    QVERIFY(!TqyPassword::verify("x", good));
+    TqyPassword::setCryptoForTest(nullptr, nullptr);
+    QVERIFY(TqyPassword::verify("x", good));
+  }
+
+  void adminWithAnEmptyPassword() {
+    auto setAdmin = [](const QString &text) {
+      QVERIFY(ExecSql("update DicOperator set OperatorPassWord=? where OperatorName='Admin'", {text}));
+    };
+    setAdmin("");
+    QVERIFY(qyAdminPasswordEmpty());
+    setAdmin(TqyPassword::hash(""));
+    QVERIFY(qyAdminPasswordEmpty());
+    setAdmin(TqyPassword::hash("管理员密码"));
+    QVERIFY(!qyAdminPasswordEmpty());
+    setAdmin(DesEncryptHex("x", "RVZKHB"));
+    QVERIFY(!qyAdminPasswordEmpty());
   }
 
   void refusedRows() {

@@ -3,6 +3,7 @@
 #include "TfrmDM.h"
 #include "TqyDialogs.h"
 #include "TqyPassword.h"
+#include "TqyQuery.h"
 #include "TqyServerPasswords.h"
 #include "qyProfiles.h"
 
@@ -49,6 +50,10 @@ TfrmLinks::TfrmLinks(Mode mode, const QString &code, QWidget *parent) : QDialog(
   edtLinksUser = new QLineEdit(this);
   edtLinksPassWord = new QLineEdit(this);
   edtLinksPassWord->setEchoMode(QLineEdit::Password);
+  cboSslMode = new QComboBox(this);
+  cboSslMode->addItems(TfrmDM::sslModes());
+  cboSslMode->setCurrentText(QStringLiteral("prefer"));
+  cboSslMode->setToolTip(QStringLiteral("prefer：服务器支持时加密；verify-full：必须加密并核对服务器证书与主机名"));
   btnBrowse = new QToolButton(this);
   btnBrowse->setText(QStringLiteral("..."));
   btnBrowse->setToolTip(QStringLiteral("选择 Database 文件夹中的数据库文件"));
@@ -69,6 +74,7 @@ TfrmLinks::TfrmLinks(Mode mode, const QString &code, QWidget *parent) : QDialog(
   m_form->addRow(m_dbLabel, withButton(edtLinksDB, btnBrowse));
   m_form->addRow(QStringLiteral("数据库用户名称："), edtLinksUser);
   m_form->addRow(QStringLiteral("数据库用户密码："), withButton(edtLinksPassWord, btnFillPassWord));
+  m_form->addRow(QStringLiteral("SSL 模式："), cboSslMode);
 
   lblHint = new QLabel(QStringLiteral("\u3000\u30001、SQLite：单机链接方式，使用SQLite数据库；PostgreSQL：联机链接方式，使用PostgreSQL"
                                       "数据服务器提供的数据库。2、设置链接密码(非必要)可保护链接被随意删除。"),
@@ -94,6 +100,16 @@ TfrmLinks::TfrmLinks(Mode mode, const QString &code, QWidget *parent) : QDialog(
   connect(btnOK, &QPushButton::clicked, this, &TfrmLinks::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(edtLinksSetPassWord, &QLineEdit::textEdited, this, [this] { m_protectEdited = true; });
+  // A stored password belongs to its server account: once the account
+  // changes, the field empties unless the user typed the password himself.
+  for (QLineEdit *e : {edtLinksServer, edtLinksDB, edtLinksUser})
+    connect(e, &QLineEdit::textChanged, this, [this] {
+      if (m_prefilled && accountKey() != m_prefilledKey) {
+        m_prefilled = false;
+        edtLinksPassWord->clear();
+      }
+    });
+  connect(edtLinksPassWord, &QLineEdit::textEdited, this, [this] { m_prefilled = false; });
 
   if (m_mode == Edit) {
     TqyProfile p;
@@ -111,9 +127,15 @@ TfrmLinks::TfrmLinks(Mode mode, const QString &code, QWidget *parent) : QDialog(
       edtLinksServer->setText(p.server);
       edtLinksDB->setText(p.database);
       edtLinksUser->setText(p.user);
+      if (p.kind() == 2)
+        cboSslMode->setCurrentText(p.sslMode.isEmpty() ? QStringLiteral("prefer") : p.sslMode);
+      m_storedKey = p.kind() == 2 ? p.keyringKey() : QString();
       QString pw;
-      if (p.kind() == 2 && TqyServerPasswords::read(qyProfileKeyringKey(p.code), &pw))
+      if (p.kind() == 2 && TqyServerPasswords::read(qyProfileKeyringKey(p), &pw)) {
         edtLinksPassWord->setText(pw);
+        m_prefilled = true;
+        m_prefilledKey = p.keyringKey();
+      }
     } else {
       qyError(error);
     }
@@ -121,10 +143,19 @@ TfrmLinks::TfrmLinks(Mode mode, const QString &code, QWidget *parent) : QDialog(
   cboLinksModeChange();
 }
 
+QString TfrmLinks::accountKey() const {
+  TqyProfile p;
+  p.server = edtLinksServer->text();
+  p.database = edtLinksDB->text();
+  p.user = edtLinksUser->text();
+  return p.keyringKey();
+}
+
 void TfrmLinks::cboLinksModeChange() {
   const bool local = cboLinksMode->currentText() == kSqlite;
   m_form->setRowVisible(edtLinksServer, !local);
   m_form->setRowVisible(edtLinksUser, !local);
+  m_form->setRowVisible(cboSslMode, !local);
   m_dbLabel->setText(local ? QStringLiteral("数据库文件：") : QStringLiteral("目标数据库名称："));
   btnBrowse->setVisible(local);
   btnFillPassWord->setVisible(local);
@@ -149,7 +180,8 @@ void TfrmLinks::btnOKClick() {
   p.name = edtLinksName->text().trimmed();
   p.mode = cboLinksMode->currentText();
   p.operators = m_operators;
-  const QString password = edtLinksPassWord->text().trimmed();
+  // A server password is taken as typed: spaces may be part of it.
+  const QString password = edtLinksPassWord->text();
   QString error;
   bool ok;
   if (p.mode == kSqlite) {
@@ -157,17 +189,19 @@ void TfrmLinks::btnOKClick() {
     // The typed password must be the local database password; a stored
     // local profile keeps it when nothing is typed.
     const QString local = dm->ini().text(QStringLiteral("Database/LocalPassword"));
-    ok = (password == local || (password.isEmpty() && m_localPasswordKept)) && dm->testSqlite(p.database, &error);
+    ok = (password.trimmed() == local || (password.isEmpty() && m_localPasswordKept)) && dm->testSqlite(p.database, &error);
   } else {
     p.server = edtLinksServer->text().trimmed();
     p.database = edtLinksDB->text().trimmed();
     p.user = edtLinksUser->text().trimmed();
-    ok = dm->testPostgres(p.server, p.database, p.user, password, &error);
+    p.sslMode = cboSslMode->currentText();
+    ok = dm->testPostgres(p.server, p.database, p.user, password, &error, p.sslMode);
   }
   if (!m_protectEdited)
     p.protectHash = m_storedHash;
-  else if (!edtLinksSetPassWord->text().isEmpty())
-    p.protectHash = TqyPassword::hash(edtLinksSetPassWord->text());
+  else if (!edtLinksSetPassWord->text().isEmpty() &&
+           !qyRunAction([&] { p.protectHash = TqyPassword::hash(edtLinksSetPassWord->text()); }))
+    return; // no hash could be made: nothing is stored
   ok = ok && qySaveProfile(p, m_mode == New, m_code, &error);
   if (!ok) {
     qyError(QStringLiteral("您的设置有误！请重新配置。"));
@@ -175,9 +209,9 @@ void TfrmLinks::btnOKClick() {
   }
   // The server password goes to the keyring when one answers; otherwise it
   // is asked for at login.
-  if (m_wasServer && (m_code != p.code || p.kind() != 2))
-    TqyServerPasswords::remove(qyProfileKeyringKey(m_code));
+  if (m_wasServer && (m_storedKey != p.keyringKey() || p.kind() != 2))
+    TqyServerPasswords::remove(m_storedKey);
   if (p.kind() == 2)
-    TqyServerPasswords::write(qyProfileKeyringKey(p.code), password);
+    TqyServerPasswords::write(qyProfileKeyringKey(p), password);
   accept();
 }

@@ -27,6 +27,7 @@ public:
   QLineEdit *edtLinksDB;
   QLineEdit *edtLinksUser;
   QLineEdit *edtLinksPassWord;
+  QComboBox *cboSslMode; // server profiles: libpq sslmode
   QToolButton *btnBrowse;       // local file chooser
   QToolButton *btnFillPassWord; // fills in the local password
   QPushButton *btnOK;
@@ -52,6 +53,10 @@ private:
   // A stored local profile was tested with the local password when it was
   // saved; editing it leaves that password as it is (an empty box).
   bool m_localPasswordKept = false;
+  QString m_storedKey;     // keyring key of the profile as it was loaded
+  bool m_prefilled = false; // the password field holds the stored password
+  QString m_prefilledKey;
+  QString accountKey() const; // keyring key of the account the fields name
   QFormLayout *m_form;
   QLabel *m_dbLabel;
 };

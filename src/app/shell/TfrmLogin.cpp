@@ -290,6 +290,13 @@ void TfrmLogin::upgradeDatabase() {
     qyWarning(QStringLiteral("当前账套的数据结构比本程序旧，未能自动补充：\n%1\n请由管理员在“程序设置 › 一致性维护”中同步数据结构。")
                   .arg(e.text()));
   }
+  // Passwords still stored in the old cipher form become hashes now, not
+  // only when their owner next logs in.
+  try {
+    qyUpgradeOldPasswords();
+  } catch (const TqyDbError &e) {
+    qyWarning(QStringLiteral("旧格式的操作员密码未能转换：\n%1\n这些密码仍可登录，登录时再转换。").arg(e.text()));
+  }
 }
 
 void TfrmLogin::btnLoginClick() {

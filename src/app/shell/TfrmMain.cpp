@@ -6,6 +6,7 @@
 #include "TqyQuery.h"
 #include "qyAuthority.h"
 #include "qyGlyphIcons.h"
+#include "qyOperatorLogin.h"
 #include "qyPictures.h"
 #include "qySql.h"
 #include "qyWebMessage.h"
@@ -553,6 +554,23 @@ void TfrmMain::FormShow() {
   }
   if (hideNav)
     tbtNavigationClick();
+  // The first use logs in with an empty Admin password; the status bar says
+  // so until a password is set.
+  bool emptyAdmin = false;
+  try {
+    emptyAdmin = qyAdminPasswordEmpty();
+  } catch (const TqyDbError &) {
+  }
+  auto *note = statusBar()->findChild<QLabel *>(QStringLiteral("stbAdminPassword"));
+  if (!note) {
+    note = new QLabel(statusBar());
+    note->setObjectName(QStringLiteral("stbAdminPassword"));
+    note->setTextFormat(Qt::PlainText);
+    note->setStyleSheet(QStringLiteral("color:#b00000"));
+    note->setText(QStringLiteral("Admin 的登录密码为空，请用“修改我的登录密码”设置密码。"));
+    statusBar()->addWidget(note);
+  }
+  note->setVisible(emptyAdmin);
   imgMotivation->setVisible(motivation);
   lblMotivation->setVisible(motivation);
   lblMotivation->setText(phrase);

@@ -1,6 +1,7 @@
 #include "TqyServerPasswords.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
@@ -8,6 +9,7 @@
 
 namespace {
 bool g_enabled = true;
+QHash<QString, QString> *g_memory = nullptr; // tests: stands in for the keyring
 const QString kService = QStringLiteral("Brevio");
 
 // Runs a keyring job (which deletes itself when done), waiting at most a
@@ -35,9 +37,16 @@ bool runJob(QKeychain::Job *job, const std::function<void(QKeychain::Job *)> &on
 } // namespace
 
 void TqyServerPasswords::setEnabled(bool on) { g_enabled = on; }
+void TqyServerPasswords::useMemoryStore(QHash<QString, QString> *store) { g_memory = store; }
 bool TqyServerPasswords::enabled() { return g_enabled; }
 
 bool TqyServerPasswords::read(const QString &profileKey, QString *password) {
+  if (g_memory) {
+    if (!g_memory->contains(profileKey))
+      return false;
+    *password = g_memory->value(profileKey);
+    return true;
+  }
   if (!g_enabled)
     return false;
   auto *job = new QKeychain::ReadPasswordJob(kService);
@@ -50,6 +59,10 @@ bool TqyServerPasswords::read(const QString &profileKey, QString *password) {
 }
 
 bool TqyServerPasswords::write(const QString &profileKey, const QString &password) {
+  if (g_memory) {
+    g_memory->insert(profileKey, password);
+    return true;
+  }
   if (!g_enabled)
     return false;
   auto *job = new QKeychain::WritePasswordJob(kService);
@@ -59,6 +72,10 @@ bool TqyServerPasswords::write(const QString &profileKey, const QString &passwor
 }
 
 void TqyServerPasswords::remove(const QString &profileKey) {
+  if (g_memory) {
+    g_memory->remove(profileKey);
+    return;
+  }
   if (!g_enabled)
     return;
   auto *job = new QKeychain::DeletePasswordJob(kService);

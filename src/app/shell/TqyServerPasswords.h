@@ -3,6 +3,7 @@
 // never in the profile store. Where no keyring answers, nothing is stored
 // and the login asks for the password each time.
 
+#include <QHash>
 #include <QString>
 
 namespace TqyServerPasswords {
@@ -15,4 +16,6 @@ void remove(const QString &profileKey);
 // Turns the keyring off for this process (tests, machines without one).
 void setEnabled(bool on);
 bool enabled();
+// Tests: a map stands in for the keyring (nullptr: the keyring again).
+void useMemoryStore(QHash<QString, QString> *store);
 } // namespace TqyServerPasswords

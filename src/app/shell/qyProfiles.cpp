@@ -17,13 +17,15 @@ bool qySaveProfile(const TqyProfile &p, bool isNew, const QString &originalCode,
         QSqlQuery q(db);
         if (isNew)
           q.prepare(QStringLiteral("insert into Links (LinksName, LinksSetPassWord, LinksMode, LinksServer, LinksDB, "
-                                   "LinksUser, LinksPassWord, LinksOperator, LinksCode) values (?,?,?,?,?,?,?,?,?)"));
+                                   "LinksUser, LinksPassWord, LinksOperator, LinksSslMode, LinksCode) "
+                                   "values (?,?,?,?,?,?,?,?,?,?)"));
         else
           q.prepare(QStringLiteral("update Links set LinksName=?, LinksSetPassWord=?, LinksMode=?, LinksServer=?, "
-                                   "LinksDB=?, LinksUser=?, LinksPassWord=?, LinksOperator=?, LinksCode=? where LinksCode=?"));
+                                   "LinksDB=?, LinksUser=?, LinksPassWord=?, LinksOperator=?, LinksSslMode=?, "
+                                   "LinksCode=? where LinksCode=?"));
         // Server passwords live in the keyring, never here.
         for (const QVariant &v : QVariantList{p.name, p.protectHash, p.mode, p.server, p.database, p.user, QString(),
-                                              p.operators, p.code})
+                                              p.operators, p.sslMode, p.code})
           q.addBindValue(v);
         if (!isNew)
           q.addBindValue(originalCode);
@@ -45,6 +47,11 @@ bool qySaveProfile(const TqyProfile &p, bool isNew, const QString &originalCode,
 bool qyDeleteProfile(const QString &code, QString *error) {
   TqyProfile p;
   const bool server = TfrmDM::instance()->profile(code, &p) && p.kind() == 2;
+  // Another profile on the same server account keeps the password.
+  bool shared = false;
+  if (server)
+    for (const TqyProfile &o : TfrmDM::instance()->profiles())
+      shared = shared || (o.code != code && o.kind() == 2 && o.keyringKey() == p.keyringKey());
   const bool ok = TfrmDM::instance()->withProfileStore(
       [&](QSqlDatabase &db) {
         QSqlQuery q(db);
@@ -53,8 +60,8 @@ bool qyDeleteProfile(const QString &code, QString *error) {
         return q.exec();
       },
       error);
-  if (ok && server)
-    TqyServerPasswords::remove(qyProfileKeyringKey(code));
+  if (ok && server && !shared)
+    TqyServerPasswords::remove(qyProfileKeyringKey(p));
   return ok;
 }
 
@@ -70,16 +77,14 @@ bool qySetProfileOperators(const QString &code, const QString &names, QString *e
       error);
 }
 
-QString qyProfileKeyringKey(const QString &code) {
-  return TfrmDM::instance()->linksPath() + QLatin1Char('#') + code;
-}
+QString qyProfileKeyringKey(const TqyProfile &p) { return p.keyringKey(); }
 
 bool qyProfilePassword(const TqyProfile &p, QString *password) {
   if (p.kind() != 2) {
     password->clear();
     return true;
   }
-  if (TqyServerPasswords::read(qyProfileKeyringKey(p.code), password))
+  if (TqyServerPasswords::read(qyProfileKeyringKey(p), password))
     return true;
   QString typed;
   if (!TqyDialogs::instance().getText(QStringLiteral("连接数据库"),

@@ -12,8 +12,9 @@ bool qySaveProfile(const TqyProfile &p, bool isNew, const QString &originalCode,
 bool qyDeleteProfile(const QString &code, QString *error = nullptr);
 // Stores the operator names offered at login ("刷新用户").
 bool qySetProfileOperators(const QString &code, const QString &names, QString *error = nullptr);
-// Key of a profile's server password in the desktop keyring.
-QString qyProfileKeyringKey(const QString &code);
+// Key of a profile's server password in the desktop keyring:
+// user@host:port/database (see TqyProfile::keyringKey).
+QString qyProfileKeyringKey(const TqyProfile &p);
 // The server password of a profile: from the keyring, else asked for (not
 // stored). False when the user cancels.
 bool qyProfilePassword(const TqyProfile &p, QString *password);

@@ -161,10 +161,12 @@ void TfrmModule::buildUi() {
                                    {"btnLineUp", &TfrmModule::btnLineUpClick},
                                    {"btnLineDown", &TfrmModule::btnLineDownClick}})
       if (QToolButton *b = m_buttons.value(QLatin1String(name)))
-        connect(b, &QToolButton::clicked, this, [this, f = fn, first] { (this->*f)(first); });
+        connect(b, &QToolButton::clicked, this, qyGuarded([this, f = fn, first] { (this->*f)(first); }));
   }
+  // Every handler runs under the one error policy: a database error shows
+  // "错误" and the window stays as it was.
   auto on = [this](const char *name, auto fn) {
-    connect(m_buttons.value(QLatin1String(name)), &QToolButton::clicked, this, fn);
+    connect(m_buttons.value(QLatin1String(name)), &QToolButton::clicked, this, qyGuarded(fn));
   };
   on("btnNew", [this] { btnNewClick(); });
   on("btnCopy", [this] { btnCopyClick(); });
@@ -207,7 +209,7 @@ void TfrmModule::buildUi() {
     m_side->expandAll();
     connect(m_side, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) {
       if (it->parent())
-        OpenDictionary(it->text(0));
+        qyRunAction([&] { OpenDictionary(it->text(0)); });
     });
   } else {
     m_side->hide();
@@ -267,7 +269,7 @@ QToolButton *TfrmModule::addAction(const QString &name, const QString &caption, 
     }
   }
   m_toolBar->insertWidget(before, tb);
-  connect(tb, &QToolButton::clicked, this, std::move(fn));
+  connect(tb, &QToolButton::clicked, this, qyGuarded(std::move(fn)));
   m_buttons.insert(name, tb);
   m_extra.append({tb, editOnly});
   tb->setEnabled(editOnly ? isEditing() : !isEditing());
@@ -622,6 +624,8 @@ bool TfrmModule::btnSaveClick() {
   m_cds->post();
   try {
     auto write = [&](const QString &code) {
+      if (m_mode == EditRecord)
+        checkAuditMark();
       if (m_doc) {
         m_doc->save(m_def.codeField.isEmpty() ? QString() : code); // the record and its lines
       } else {
@@ -661,6 +665,32 @@ bool TfrmModule::btnSaveClick() {
   updateCounter();
   AfterSave();
   return true;
+}
+
+void TfrmModule::checkAuditMark() {
+  if (m_def.auditorField.isEmpty() || m_def.table.isEmpty())
+    return;
+  const int row = m_cds->currentSourceRow();
+  if (row < 0 || m_cds->sourceStatus(row) == TqyDataSet::Inserted)
+    return;
+  // The mark as stored now, read inside the save's transaction (and locked
+  // on the server): the list may be older than another desk's audit.
+  QStringList where;
+  QVariantList params;
+  for (const QString &k : m_cds->keyFields()) {
+    where << qyCheckIdentifier(k) + QStringLiteral("=?");
+    params << m_cds->storedValue(row, m_cds->fieldIndex(k));
+  }
+  TqyQuery q;
+  q.execOrThrow(QStringLiteral("select %1 from %2 where %3")
+                        .arg(qyCheckIdentifier(m_def.auditorField), qyCheckIdentifier(m_def.table),
+                             where.join(QStringLiteral(" and "))) +
+                    q.dialect().forUpdate(),
+                params);
+  if (!q.next())
+    throw TqyDbError(TqyDataSet::conflictText()); // removed by another desk
+  if (!q.value(0).toString().isEmpty())
+    throw TqyDbError(QStringLiteral("单据已经被审核，不能进行编辑！"));
 }
 
 void TfrmModule::btnCancelClick() {
@@ -916,7 +946,7 @@ void TfrmModule::buildLines() {
       b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
       b->setAutoRaise(true);
       bar->addWidget(b);
-      connect(b, &QToolButton::clicked, this, [this, fn, name] { (this->*fn)(name); });
+      connect(b, &QToolButton::clicked, this, qyGuarded([this, fn, name] { (this->*fn)(name); }));
       a.buttons << b;
     };
     addButton("btnAddLine", l.appendCaption, QStyle::SP_FileIcon, &TfrmModule::btnAddLineClick);
@@ -934,10 +964,10 @@ void TfrmModule::buildLines() {
     v->addWidget(a.grid, 1);
     // Keys of the line grid while editing: Insert adds a line, Ctrl+Del deletes one.
     auto *ins = new QShortcut(QKeySequence(Qt::Key_Insert), a.grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(ins, &QShortcut::activated, this, [this, name] { LineInsertKey(name); });
+    connect(ins, &QShortcut::activated, this, qyGuarded([this, name] { LineInsertKey(name); }));
     auto *del = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), a.grid, nullptr, nullptr,
                               Qt::WidgetWithChildrenShortcut);
-    connect(del, &QShortcut::activated, this, [this, name] { LineDeleteKey(name); });
+    connect(del, &QShortcut::activated, this, qyGuarded([this, name] { LineDeleteKey(name); }));
     m_lineAreas << a;
   }
   m_right->setStretchFactor(0, 2);

@@ -277,6 +277,7 @@ private:
   bool requiredFilled() const;
   QString newCode(const QDate &date);
   bool applyOrRestore(const QString &what);
+  void checkAuditMark(); // throws when another desk audited the record meanwhile
   void buildLines();
   void setLinesEditable(bool on);
   void commitGridEdits();

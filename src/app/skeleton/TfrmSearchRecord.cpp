@@ -48,6 +48,11 @@ QList<TqySearchDates> TqySearchDef::dateRanges() const {
 
 QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params,
                                    bool linesPage) {
+  // The names come from the window's definition: checked before they enter the statement.
+  for (const QString &n : {s.table, s.makerField, s.dateField, s.keyField})
+    qyCheckIdentifier(n);
+  for (const TqySearchCriterion &c : s.criteria)
+    qyCheckIdentifier(c.field);
   // The records (or lines) as the source gives them; the operator rows only
   // answer the department scope through a sub-query, so that nothing of them
   // enters the result and a name two operator rows share doubles no row.
@@ -66,7 +71,8 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
       linesPage || s.joinColumns.isEmpty() ? QString() : QStringLiteral(", ") + s.joinColumns;
   QString sql = QStringLiteral("select %1%2 from %3 as b %4 where 1=1")
                     .arg(columns, joinColumns, from, linesPage ? QString() : s.joins);
-  const QString like = likeOp + (s.literal ? QStringLiteral(" ?") + likeEscape() : QStringLiteral(" ?"));
+  // Typed text is matched literally: "%" and "_" are values.
+  const QString like = likeOp + QStringLiteral(" ?") + likeEscape();
   for (const TqySearchCriterion &c : s.criteria) {
     const QString t = q.texts.value(c.field);
     if (t.isEmpty() || (c.linesOnly && !linesPage))
@@ -86,11 +92,11 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
       sql += QStringLiteral(" and b.%1 %2").arg(c.field, op);
     else
       sql += QStringLiteral(" and b.%1 in (%2)").arg(c.inKey, c.inSelect.arg(c.field + QLatin1Char(' ') + op));
-    *params << (c.asTyped ? t : s.literal ? literalPattern(t) : QLatin1Char('%') + t + QLatin1Char('%'));
+    *params << (c.asTyped ? t : literalPattern(t));
   }
   if (!q.maker.isEmpty()) {
-    sql += QStringLiteral(" and b.%1 %2 ?").arg(s.makerField, likeOp);
-    *params << q.maker;
+    sql += QStringLiteral(" and b.%1 %2 ? escape '\\'").arg(s.makerField, likeOp);
+    *params << TqyDialect::likeLiteral(q.maker);
   }
   for (int i = 0; i < s.choices.size() && i < q.choices.size(); ++i) {
     const TqySearchOption o = s.choices[i].options.value(q.choices[i]);
@@ -147,15 +153,7 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
   return sql;
 }
 
-QString TfrmSearchRecord::literalPattern(const QString &text) {
-  QString p = QStringLiteral("%");
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-      p += QLatin1Char('\\');
-    p += c;
-  }
-  return p + QLatin1Char('%');
-}
+QString TfrmSearchRecord::literalPattern(const QString &text) { return TqyDialect::containsPattern(text); }
 
 QDateEdit *TfrmSearchRecord::nullableDateEdit(const QString &name) {
   auto *d = new QDateEdit;
@@ -190,7 +188,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, std::move(fn));
+    // Every handler runs under the one error policy (a database error shows "错误").
+    connect(b, &QToolButton::clicked, this, qyGuarded(std::move(fn)));
     m_buttons.insert(QLatin1String(name), b);
   };
   add("btnQuery", "查询 &Q", QStyle::SP_FileDialogContentsView, [this] { btnQueryClick(); });
@@ -359,7 +358,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   m_grid->setObjectName(QStringLiteral("dbgrdResult"));
   m_grid->setDataSet(m_result);
   qyDrawDBGridEh(m_grid, def.gridID);
-  connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { btnShowClick(); });
+  connect(m_grid, &QAbstractItemView::doubleClicked, this, qyGuarded([this] { btnShowClick(); }));
   split->setStretchFactor(1, 1);
   // The criteria show whole at first; the result takes the rest.
   split->setSizes({form->sizeHint().height() + 4, 400});
@@ -514,7 +513,7 @@ bool TfrmSearchRecord::btnShowClick() {
   if (!module)
     return false;
   const QString sql = m_def.showSql.isEmpty()
-                          ? QStringLiteral("select * from %1 where %2 = ?").arg(m_def.table, m_def.codeField)
+                          ? QStringLiteral("select * from %1 where %2 = ?").arg(qyCheckIdentifier(m_def.table), qyCheckIdentifier(m_def.codeField))
                           : m_def.showSql;
   return module->ShowList(sql, {code});
 }

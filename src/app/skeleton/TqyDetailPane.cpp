@@ -36,7 +36,7 @@ TqyDetailPane::TqyDetailPane(TfrmModule *owner, const TqyDetailPaneDef &def, QWi
     b->setText(QString::fromUtf8(caption));
     b->setAutoRaise(true);
     m_bar->addWidget(b);
-    connect(b, &QToolButton::clicked, this, std::move(fn));
+    connect(b, &QToolButton::clicked, this, qyGuarded(std::move(fn))); // under the one error policy
     m_buttons.insert(QLatin1String(name), b);
   };
   // Mnemonics only where the header's tool bar is locked (the page's own

@@ -1,4 +1,6 @@
 #include "TfrmGridStyle.h"
+
+#include "qySql.h"
 #include "TfrmImport.h"
 
 #include "TfrmChooseGridID.h"
@@ -433,6 +435,14 @@ bool TfrmGridStyle::saveOptions(QString *error, bool *conflict) {
 bool TfrmGridStyle::btnSaveClick() {
   if (m_gridID < 0) {
     qyInfo(kChooseFirst, QString());
+    return false;
+  }
+  // The formula is spliced into the recalculation's statement: checked
+  // before it is stored (and again before it runs).
+  const QString why = qySqlFragmentProblem(edtFormula->toPlainText());
+  if (!why.isEmpty()) {
+    qyWarning(QStringLiteral("计算公式不是有效的表达式（%1），设置未保存。").arg(why));
+    edtFormula->setFocus();
     return false;
   }
   QString err;

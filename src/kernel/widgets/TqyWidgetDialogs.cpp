@@ -17,6 +17,8 @@ TqyDialogs::Answer TqyWidgetDialogs::message(Icon icon, const QString &caption, 
                                              Answer defaultAnswer) {
   QMessageBox box(parentWindow());
   box.setWindowTitle(caption);
+  // Messages carry data (names, the engine's text): never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   switch (icon) {
   case Information: box.setIcon(QMessageBox::Information); break;

@@ -8,19 +8,19 @@
 
 QStringList qyClientNamesLike(const QString &text) {
   TqyQuery q;
-  const QString like = q.dialect().likeOp();
+  const QString match = q.dialect().likeMatch(QStringLiteral("ClientName"));
   const QString pattern = TqyDialect::containsPattern(text);
   const QString salesman = TfrmDM::instance() ? TfrmDM::instance()->op.OperatorName : QString();
   // The restriction codes work the other way round: held means restricted.
   const bool ownClients = !qyCheckAuthority(QStringLiteral("S03B02B08"), false);
   const bool ownSuppliers = !qyCheckAuthority(QStringLiteral("S03B03B08"), false);
-  QString sql = QStringLiteral("select ClientName from TClient where (ClientName %1 ? and ClientFlag=?").arg(like);
+  QString sql = QStringLiteral("select ClientName from TClient where (%1 and ClientFlag=?").arg(match);
   QVariantList params{pattern, QStringLiteral("客户")};
   if (ownClients) {
     sql += QStringLiteral(" and ClientSalesman=?");
     params << salesman;
   }
-  sql += QStringLiteral(") or (ClientName %1 ? and ClientFlag=?").arg(like);
+  sql += QStringLiteral(") or (%1 and ClientFlag=?").arg(match);
   params << pattern << QStringLiteral("供应商");
   if (ownSuppliers) {
     sql += QStringLiteral(" and ClientSalesman=?");
