@@ -1,6 +1,7 @@
 #include "TqyImporter.h"
 
 #include "TfrmDM.h"
+#include "TqyDataSet.h"
 #include "TqyDialect.h"
 #include "TqyQuery.h"
 #include "TqyTransaction.h"
@@ -10,63 +11,6 @@
 #include <cmath>
 #include <QSqlError>
 #include <QSqlQuery>
-
-bool qyShownNumber(const QString &text, double *value) {
-  // Full-width digits and signs as their plain forms (NFKC), then the
-  // marks of a number format taken off one by one.
-  QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
-  t.remove(QLatin1Char(' '));
-  t.remove(QChar(0xA0));
-  bool negative = false, percent = false;
-  if (t.size() > 2 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-    negative = true; // accounting formats show negatives in brackets
-    t = t.mid(1, t.size() - 2);
-  }
-  static const QStringList currency = {QStringLiteral("US$"), QStringLiteral("HK$"), QStringLiteral("¥"),
-                                       QStringLiteral("$"),   QStringLiteral("€"),   QStringLiteral("£"),
-                                       QStringLiteral("RMB"), QStringLiteral("CNY")};
-  auto dropCurrency = [&] {
-    for (const QString &c : currency) {
-      if (t.startsWith(c, Qt::CaseInsensitive)) {
-        t.remove(0, c.size());
-        return true;
-      }
-      if (t.endsWith(c, Qt::CaseInsensitive)) {
-        t.chop(c.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  bool hadCurrency = dropCurrency();
-  QString sign;
-  if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
-    sign = t.left(1);
-    t.remove(0, 1);
-    if (!hadCurrency)
-      hadCurrency = dropCurrency(); // -¥1,234.00
-  }
-  if (t.endsWith(QLatin1Char('%'))) {
-    percent = true;
-    t.chop(1);
-  }
-  static const QRegularExpression thousands(QStringLiteral("^\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-  if (thousands.match(t).hasMatch())
-    t.remove(QLatin1Char(','));
-  static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
-  if (!plain.match(t).hasMatch() || (negative && !sign.isEmpty()))
-    return false;
-  // 12.5% is 0.125: the decimal point moves (no binary division).
-  const bool exponent = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
-  bool ok = false;
-  double d = (percent && !exponent ? t + QStringLiteral("e-2") : t).toDouble(&ok);
-  if (percent && exponent)
-    d /= 100;
-  if (!ok || !std::isfinite(d))
-    return false;
-  *value = (negative || sign == QLatin1String("-")) ? -d : d;
-  return true;
-}
 
 TqyImporter::TqyImporter(const QString &table) : m_table(table), m_db(TfrmDM::connection()) {}
 
@@ -193,24 +137,15 @@ TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList
       progress(total, total);
     return res;
   }
-  const TqyDialect &d = TqyDialect::forDatabase(m_db);
-  QStringList marks;
-  for (int i = 0; i < names.size(); ++i)
-    marks << QStringLiteral("?");
-  const QString sql =
-      QStringLiteral("insert into %1 (%2) values (%3)").arg(t->name, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-  QSqlQuery ins(m_db);
-  QSqlQuery sp(m_db);
+  // The rows go through a data set of the mapped columns: new rows written
+  // several to a statement, a refused row left out alone.
   int r = 1;
   while (r <= total && !res.cancelled) {
-    TqyTransaction tx(m_db);
-    QString err;
-    if (!tx.begin(&err) || !ins.prepare(sql)) {
-      res.failed = true;
-      res.error = err.isEmpty() ? ins.lastError().text() : err;
-      return res;
-    }
-    int storedHere = 0;
+    TqyDataSet ds;
+    ds.setDatabase(m_db);
+    ds.createFields(names, types);
+    ds.setTableName(t->name);
+    QVector<int> sheetRow; // sheet row of each new row of the data set
     const int end = qMin(total, r + m_chunk - 1);
     for (; r <= end; ++r) {
       const QStringList &row = rows[r];
@@ -220,38 +155,27 @@ TqyImporter::Result TqyImporter::run(const QList<QStringList> &rows, const QList
         QVariant v;
         fits = convert(row.value(used[i].column), types[i], &v);
         any = any || !v.isNull();
-        values << d.toDb(v, types[i]);
+        values << v;
       }
       if (!fits || !any) {
         ++res.skipped;
         continue;
       }
-      // A savepoint per row: a refused row is undone alone and the
-      // transaction goes on (PostgreSQL would otherwise abort it).
-      if (!sp.exec(QStringLiteral("savepoint qyimport"))) {
-        res.failed = true;
-        res.error = sp.lastError().text();
-        return res;
-      }
-      for (int i = 0; i < values.size(); ++i)
-        ins.bindValue(i, values[i]);
-      if (ins.exec()) {
-        sp.exec(QStringLiteral("release savepoint qyimport"));
-        ++storedHere;
-      } else {
-        sp.exec(QStringLiteral("rollback to savepoint qyimport"));
-        sp.exec(QStringLiteral("release savepoint qyimport"));
-        ++res.skipped;
-      }
+      ds.appendInserted(values);
+      sheetRow << r;
     }
-    ins.finish();
-    if (!tx.commit(&err)) {
+    QString err;
+    QList<TqyDataSet::Refusal> refused;
+    if (!ds.applyUpdates(&err, &refused)) {
       res.failed = true;
       res.error = err;
-      res.skipped += storedHere;
+      res.skipped += int(sheetRow.size());
       return res;
     }
-    res.stored += storedHere;
+    for (const TqyDataSet::Refusal &x : refused)
+      res.refused << Refused{sheetRow.value(x.sourceRow), x.error};
+    res.skipped += int(refused.size());
+    res.stored += int(sheetRow.size() - refused.size());
     if (progress && !progress(r - 1, total))
       res.cancelled = true;
   }

@@ -3,10 +3,14 @@
 // of its spreadsheet column, turned into the column's type. A row that the
 // database refuses (a duplicate key, an empty required field) or whose text
 // does not fit the column (letters in a number column) is skipped and not
-// counted. Rows go in chunks, one transaction each, on the shared
-// connection; between chunks the caller's progress function may cancel.
+// counted (the refused ones are listed with the engine's text). Rows go in
+// chunks, one transaction each, on the shared connection (or the one set),
+// through a data set: several rows to a statement, a refused statement split
+// until the refused rows stand alone. Between chunks the caller's progress
+// function may cancel.
 
 #include "TqySchema.h"
+#include "qyNumber.h" // qyShownNumber
 
 #include <QList>
 #include <QSqlDatabase>
@@ -15,10 +19,6 @@
 #include <QVariant>
 #include <functional>
 
-// A number as a spreadsheet shows it: "1,234.5", "¥1,234,567.89",
-// "-¥12.00", "12.5%" (0.125), "(1,234.00)" (negative), "1.5E+3", full-width
-// digits. False when the text is no number.
-bool qyShownNumber(const QString &text, double *value);
 
 class TqyImporter {
 public:
@@ -26,9 +26,14 @@ public:
     QString field; // column of the target table
     int column;    // 0-based column of the sheet
   };
+  struct Refused {
+    int row;       // index in the rows given to run (the sheet row, headers at 0)
+    QString error; // the engine's text
+  };
   struct Result {
     int stored = 0;     // rows written (and committed)
     int skipped = 0;    // rows refused or not convertible
+    QList<Refused> refused; // the rows the database refused, among the skipped
     bool cancelled = false;
     bool failed = false; // the import as a whole failed (see error)
     QString error;

@@ -6,6 +6,7 @@
 #include "TqyShots.h"
 #include "TqyTestDb.h"
 #include "TqyWorkbook.h"
+#include "qySql.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -363,6 +364,44 @@ private Q_SLOTS:
     QCOMPARE(res.stored, 7);
     QCOMPARE(res.skipped, 1);
     QCOMPARE(goods(), res.stored); // nothing beyond the rows reported
+  }
+
+  // Rows go several to a statement; refused rows anywhere in a chunk (first,
+  // middle, last, two side by side, a duplicate of a row of the same chunk)
+  // are found alone and listed, every other row is stored once and in order.
+  void refusedRowsAmongBatchedRows() {
+    QVERIFY(ExecSql("insert into TGoods (GoodsCode, GoodsName) values ('OLD', 'stored before')"));
+    QList<QStringList> rows{{"编号", "名称"}};
+    for (int i = 1; i <= 700; ++i)
+      rows << QStringList{QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("件%1").arg(i)};
+    const QList<int> refusedAt{1, 250, 251, 500, 501, 700};
+    for (int r : refusedAt)
+      rows[r][0] = r == 251 ? QStringLiteral("K0010") : QStringLiteral("OLD");
+    rows[300][1].clear(); // an empty name is no refusal
+    TqyImporter imp(QStringLiteral("TGoods"));
+    const auto res = imp.run(rows, TqyImporter::mapHeaders({{"GoodsCode", "编号"}, {"GoodsName", "名称"}}, rows[0]));
+    QVERIFY(!res.failed);
+    QCOMPARE(res.stored, 700 - int(refusedAt.size()));
+    QCOMPARE(res.skipped, int(refusedAt.size()));
+    QList<int> listed;
+    for (const auto &x : res.refused) {
+      listed << x.row;
+      QVERIFY(!x.error.isEmpty());
+    }
+    QCOMPARE(listed, refusedAt);
+    QStringList expected{"OLD"};
+    for (int i = 1; i <= 700; ++i)
+      if (!refusedAt.contains(i))
+        expected << rows[i][0];
+    TqyQuery q;
+    q.execOrThrow("select GoodsCode, GoodsName from TGoods order by GoodsID");
+    QStringList stored;
+    while (q.next()) {
+      stored << q.value(0).toString();
+      if (q.value(0).toString() == QLatin1String("K0300"))
+        QVERIFY(q.value(1).isNull());
+    }
+    QCOMPARE(stored, expected);
   }
 };
 
