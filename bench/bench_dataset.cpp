@@ -105,8 +105,10 @@ int main(int argc, char **argv) {
   const qint64 dsApply = t.elapsed();
 
   std::printf("engine %s, %d rows of TSend\n", qPrintable(db.engine()), rows);
-  std::printf("  load all rows:   data set %6lld ms   raw driver %6lld ms\n", dsLoad, rawLoad);
-  std::printf("  %d changes:   data set %6lld ms (+%lld ms editing in memory)   raw driver %6lld ms\n", changes,
-              dsApply, dsEdit, rawApply);
+  std::printf("  load all rows:   data set %6lld ms   raw driver %6lld ms   ratio %5.2f\n", dsLoad, rawLoad,
+              double(dsLoad) / qMax<qint64>(1, rawLoad));
+  std::printf("  %d changes:   data set %6lld ms (+%lld ms editing in memory)   raw driver %6lld ms   ratio %5.2f "
+              "(target within 1.5)\n",
+              changes, dsApply, dsEdit, rawApply, double(dsApply) / qMax<qint64>(1, rawApply));
   return 0;
 }

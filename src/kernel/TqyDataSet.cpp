@@ -832,15 +832,21 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
       *affected = q.numRowsAffected();
     return true;
   };
+  QVector<TqyFieldType> keyTypes;
+  QStringList keyParts;
+  for (int k : keyCols) {
+    const TqyColumn *c = k >= 0 ? t->column(m_fields[k]) : nullptr;
+    keyTypes << (c ? c->type : TqyFieldType::Unknown);
+    if (k >= 0)
+      keyParts << m_fields[k] + QStringLiteral("=?");
+  }
+  const QString whereSql = keyParts.join(QStringLiteral(" and "));
   auto whereKey = [&](const QVector<QVariant> &vals, QVariantList *params) -> QString {
-    QStringList parts;
-    for (int k : keyCols) {
-      parts << m_fields[k] + QStringLiteral("=?");
-      const TqyColumn *c = t->column(m_fields[k]);
-      *params << d.toDb(vals[k], c ? c->type : TqyFieldType::Unknown);
-    }
-    return parts.join(QStringLiteral(" and "));
+    for (int i = 0; i < keyCols.size(); ++i)
+      *params << d.toDb(vals[keyCols[i]], keyTypes[i]);
+    return whereSql;
   };
+  QHash<QString, QString> updateSql; // changed columns -> statement
   // New rows that need no key back go several to a statement: runs of them
   // with the same columns (every column of the table but an automatic key
   // that is not given) are collected and written together.
@@ -948,21 +954,31 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
         return false;
       }
     } else if (r.status == Modified) { // update of changed columns
-      QStringList sets;
+      // The statement text depends only on which columns changed: built
+      // once per set of columns (thousands of rows often share one).
+      QString changed;
       QVariantList params;
       for (int j = 0; j < cols.size(); ++j) {
         int c = cols[j];
-        if (sameValue(r.values[c], r.original[c]) && r.values[c].typeId() == r.original[c].typeId())
-          continue;
         if (colTypes[j] == TqyFieldType::AutoKey)
           continue;
-        sets << m_fields[c] + QStringLiteral("=?");
+        if (sameValue(r.values[c], r.original[c]) && r.values[c].typeId() == r.original[c].typeId())
+          continue;
+        changed += QChar(char16_t(j + 1));
         params << d.toDb(r.values[c], colTypes[j]);
       }
-      if (sets.isEmpty())
+      if (changed.isEmpty())
         continue;
-      QString sql = QStringLiteral("update %1 set %2 where ").arg(t->name, sets.join(QLatin1Char(',')));
-      sql += whereKey(r.original, &params);
+      QString &sql = updateSql[changed];
+      if (sql.isEmpty()) {
+        QStringList sets;
+        for (QChar j : std::as_const(changed))
+          sets << m_fields[cols[j.unicode() - 1]] + QStringLiteral("=?");
+        sql = QStringLiteral("update %1 set %2 where ").arg(t->name, sets.join(QLatin1Char(',')));
+        QVariantList none;
+        sql += whereKey(r.original, &none);
+      }
+      whereKey(r.original, &params);
       int n = 0;
       if (!exec(sql, params, &n))
         return false;

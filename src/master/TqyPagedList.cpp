@@ -1,7 +1,10 @@
 #include "TqyPagedList.h"
 
+#include "TfrmDM.h"
 #include "TqyDataSet.h"
+#include "TqyDialect.h"
 #include "TqyQuery.h"
+#include "TqyTransaction.h"
 #include "TqyRecNo.h"
 #include "TqySchema.h"
 
@@ -80,12 +83,32 @@ QString TqyPagedList::where(QVariantList *params) const {
 }
 
 void TqyPagedList::CalcTotalRec() {
+  // The version first: a change committed during the count makes the next
+  // turn count again.
+  QSqlDatabase db = TfrmDM::connection();
+  m_countedVersion = TqyTransaction::inTransaction(db) ? QString() : TqyDialect::forDatabase(db).dataVersion(db);
+  m_countedType = m_type;
   QVariantList params;
   const QString w = where(&params);
   const QVariant n = qyScalar(QStringLiteral("select count(%1.%2) as cnt from %1%3").arg(m_src.table, m_src.key, w), params);
   m_total = n.toInt();
-  m_pages = m_total < m_size ? 1 : int(qCeil(double(m_total) / double(m_size)));
   m_counted = true;
+  countPages();
+}
+
+void TqyPagedList::CalcTotalRecIfChanged() {
+  if (m_counted && !m_countedVersion.isEmpty() && m_countedType == m_type) {
+    QSqlDatabase db = TfrmDM::connection();
+    if (!TqyTransaction::inTransaction(db) && TqyDialect::forDatabase(db).dataVersion(db) == m_countedVersion) {
+      countPages(); // the page size may have changed
+      return;
+    }
+  }
+  CalcTotalRec();
+}
+
+void TqyPagedList::countPages() {
+  m_pages = m_total < m_size ? 1 : int(qCeil(double(m_total) / double(m_size)));
 }
 
 QString TqyPagedList::countText() const {
@@ -176,7 +199,7 @@ void TqyPagedList::resolve(int start, int end, bool toLast) {
 }
 
 void TqyPagedList::TurnPage(const QString &control) {
-  CalcTotalRec();
+  CalcTotalRecIfChanged();
   const int c = m_page, p = m_size, m = m_pages;
   QString name = control;
   if (name == QLatin1String("imgPrior") && c <= 2)

@@ -133,6 +133,45 @@ private Q_SLOTS:
     QCOMPARE(pages.countText(), QStringLiteral("总记录数：0条(1页)"));
   }
 
+  // The count is kept between turns only while no change was committed:
+  // rows added by another desk, by this desk, and a type changed by another
+  // desk all show at the next turn.
+  void countFollowsChangesBetweenTurns() {
+    storeGoods(numberedGoods(125));
+    TqyDataSet ds;
+    TqyPagedList pages(&ds, TqyPagedList::goods());
+    pages.setPageSize(30);
+    pages.FirstPage();
+    pages.TurnPage("imgNext");
+    pages.TurnPage("imgNext");
+    QCOMPARE(pages.page(), 3);
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：125条(5页)"));
+
+    QSqlDatabase other = db->openSecond("desk2");
+    QSqlQuery q(other);
+    QVERIFY(q.exec("insert into TGoods (GoodsCode, GoodsName, GoodsType) values ('X1', 'x', '02'), ('X2', 'x', '02')"));
+    pages.TurnPage("imgLast");
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：127条(5页)"));
+    QCOMPARE(codes(ds, "GoodsCode"), column("select GoodsCode from TGoods order by GoodsID").mid(120));
+
+    QVERIFY(ExecSql("insert into TGoods (GoodsCode, GoodsName, GoodsType) values ('X3', 'x', '02')"));
+    pages.TurnPage("imgPrior");
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：128条(5页)"));
+    pages.TurnPage("imgNext");
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：128条(5页)"));
+    QCOMPARE(codes(ds, "GoodsCode"), column("select GoodsCode from TGoods order by GoodsID").mid(120));
+
+    pages.setTypeCode("02");
+    pages.FirstPage();
+    const int typed = pages.total();
+    pages.TurnPage("imgNext");
+    QCOMPARE(pages.total(), typed);
+    QVERIFY(q.exec("update TGoods set GoodsType='02' where GoodsCode in ('G0001', 'G0002')"));
+    pages.TurnPage("imgPrior");
+    QCOMPARE(pages.total(), typed + 2);
+    QCOMPARE(codes(ds, "GoodsCode"), column("select GoodsCode from TGoods where GoodsType like '02%' order by GoodsID").mid(0, 30));
+  }
+
   // Clients and suppliers share the table: every page, count and key holds
   // only the list's kind.
   void partnerPagesKeepToTheirKind() {
