@@ -74,7 +74,15 @@ int main(int argc, char **argv) {
     qFatal("data set load failed");
   const qint64 dsLoad = t.elapsed();
 
+  // Each timed write starts from an empty write-ahead log, so that neither
+  // pays for checkpointing what the other wrote (SQLite).
+  auto checkpoint = [&] {
+    if (!db.isPostgres())
+      QSqlQuery(TfrmDM::connection()).exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+  };
+
   // Raw driver: 10,000 updates in one transaction.
+  checkpoint();
   t.restart();
   {
     TqyTransaction tx;
@@ -98,6 +106,7 @@ int main(int argc, char **argv) {
   }
   ds.post();
   const qint64 dsEdit = t.elapsed();
+  checkpoint();
   t.restart();
   QString err;
   if (!ds.applyUpdates(&err))
