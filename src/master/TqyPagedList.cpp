@@ -93,6 +93,8 @@ void TqyPagedList::CalcTotalRec() {
   const QVariant n = qyScalar(QStringLiteral("select count(%1.%2) as cnt from %1%3").arg(m_src.table, m_src.key, w), params);
   m_total = n.toInt();
   m_counted = true;
+  m_marks.clear();
+  m_marksRead = false;
   countPages();
 }
 
@@ -141,6 +143,28 @@ QVariant TqyPagedList::keyAt(int position) const {
   QVariantList params;
   const QString w = where(&params);
   position = qMax(1, position);
+  // Far from both ends: from the nearest kept key before the position (the
+  // keys at every kMarkStep-th position, read once per count).
+  if (m_counted && position > 2 * kMarkStep && position < m_total - 2 * kMarkStep) {
+    if (!m_marksRead) {
+      QVariantList mp = params;
+      mp << kMarkStep;
+      TqyQuery q;
+      q.execOrThrow(QStringLiteral("select x.k from (select %1.%2 as k, row_number() over (order by %1.%2) as rn from %1%3) "
+                                   "as x where x.rn % ? = 0 order by x.k")
+                        .arg(m_src.table, m_src.key, w),
+                    mp);
+      m_marks.clear();
+      while (q.next())
+        m_marks << q.value(0);
+      m_marksRead = true;
+    }
+    const int i = position / kMarkStep; // m_marks[i - 1] is the key at position i * kMarkStep
+    if (i >= 1 && i <= m_marks.size()) {
+      const int rest = position - i * kMarkStep;
+      return rest == 0 ? m_marks[i - 1] : keyAfter(m_marks[i - 1], rest + 1);
+    }
+  }
   // A position in the second half of the rows just counted is reached from
   // the end: the same row, fewer keys to pass over.
   if (m_counted && position > m_total / 2 && position <= m_total) {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 class TqyDataSet;
 
@@ -111,4 +112,9 @@ private:
   // What the last count counted: the type, and the data version before it.
   QString m_countedType;
   QString m_countedVersion;
+  // Keys at every kMarkStep-th position of the last count, read when a
+  // page far from both ends is asked for.
+  static constexpr int kMarkStep = 1000;
+  mutable QVector<QVariant> m_marks;
+  mutable bool m_marksRead = false;
 };
