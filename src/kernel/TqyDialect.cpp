@@ -74,8 +74,10 @@ public:
       return {};
     return q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
   }
-  // SQLITE_MAX_VARIABLE_NUMBER of the older builds.
-  int maxBindValues() const override { return 999; }
+  // Far below SQLITE_MAX_VARIABLE_NUMBER: the driver looks each bound value
+  // up among all of the statement's, so long lists cost more than they save
+  // (there is no round trip to save on a local file).
+  int maxBindValues() const override { return 100; }
   // SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY (extended result codes).
   bool isUniqueViolation(const QString &code) const override {
     return code == QLatin1String("2067") || code == QLatin1String("1555");

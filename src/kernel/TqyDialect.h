@@ -76,7 +76,7 @@ public:
   // empty when the engine cannot tell (then nothing may be kept).
   virtual QString dataVersion(QSqlDatabase &db) const = 0;
 
-  // The most values one statement may bind (multi-row inserts stay below it).
+  // The most values one statement should bind (multi-row inserts stay below it).
   virtual int maxBindValues() const = 0;
 
   // Settings applied right after a connection opens.
