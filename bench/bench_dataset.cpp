@@ -74,7 +74,15 @@ int main(int argc, char **argv) {
     qFatal("data set load failed");
   const qint64 dsLoad = t.elapsed();
 
+  // Each timed write starts from an empty write-ahead log, so that neither
+  // pays for checkpointing what the other wrote (SQLite).
+  auto checkpoint = [&] {
+    if (!db.isPostgres())
+      QSqlQuery(TfrmDM::connection()).exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
+  };
+
   // Raw driver: 10,000 updates in one transaction.
+  checkpoint();
   t.restart();
   {
     TqyTransaction tx;
@@ -98,6 +106,7 @@ int main(int argc, char **argv) {
   }
   ds.post();
   const qint64 dsEdit = t.elapsed();
+  checkpoint();
   t.restart();
   QString err;
   if (!ds.applyUpdates(&err))
@@ -105,8 +114,10 @@ int main(int argc, char **argv) {
   const qint64 dsApply = t.elapsed();
 
   std::printf("engine %s, %d rows of TSend\n", qPrintable(db.engine()), rows);
-  std::printf("  load all rows:   data set %6lld ms   raw driver %6lld ms\n", dsLoad, rawLoad);
-  std::printf("  %d changes:   data set %6lld ms (+%lld ms editing in memory)   raw driver %6lld ms\n", changes,
-              dsApply, dsEdit, rawApply);
+  std::printf("  load all rows:   data set %6lld ms   raw driver %6lld ms   ratio %5.2f\n", dsLoad, rawLoad,
+              double(dsLoad) / qMax<qint64>(1, rawLoad));
+  std::printf("  %d changes:   data set %6lld ms (+%lld ms editing in memory)   raw driver %6lld ms   ratio %5.2f "
+              "(target within 1.5)\n",
+              changes, dsApply, dsEdit, rawApply, double(dsApply) / qMax<qint64>(1, rawApply));
   return 0;
 }

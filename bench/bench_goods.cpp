@@ -102,7 +102,8 @@ int main(int argc, char **argv) {
     return 1;
   std::printf("goods list on %s: %d goods (gaps in GoodsID), %d rows a page; filled in %.1f s\n", qPrintable(db.engine()),
               qyScalar(QStringLiteral("select count(*) from TGoods")).toInt(), kPage, fill.elapsed() / 1000.0);
-  std::printf("%-34s %10s %10s %12s %8s  %s\n", "page", "list ms", "window ms", "raw range ms", "offset", "same rows");
+  std::printf("%-34s %10s %10s %12s %8s %7s  %s\n", "page", "list ms", "window ms", "raw range ms", "offset", "ratio",
+              "same rows");
 
   TfrmGoods w;
   w.edtPageSize->setText(QString::number(kPage));
@@ -163,16 +164,18 @@ int main(int argc, char **argv) {
     const bool same = shown == rawTyped && shown == byOffset && shown.size() > 0 &&
                       (c.type.isEmpty() ? codesOf(*w.cds) == shown : true);
     allSame = allSame && same;
-    std::printf("%-34s %10.1f %10s %12.1f %8.1f  %s (page %d, %lld rows)\n", c.name, list,
+    std::printf("%-34s %10.1f %10s %12.1f %8.1f %6.1fx  %s (page %d, %lld rows)\n", c.name, list,
                 c.type.isEmpty() ? qPrintable(QString::number(window, 'f', 1)) : "-", rawMs, offsetMs,
-                same ? "yes" : "NO", pages.page(), qlonglong(shown.size()));
+                list / qMax(0.001, rawMs), same ? "yes" : "NO", pages.page(), qlonglong(shown.size()));
   }
-  // What every turn pays first: the count, as the list takes it.
+  // What a turn pays first when rows changed: the count, as the list takes it
+  // (a turn with no change committed since keeps the last count).
   pages.setTypeCode(QString());
   const double count = timeIt(runs, [&] { pages.CalcTotalRec(); });
   pages.setTypeCode(QStringLiteral("01"));
   const double typeCount = timeIt(runs, [&] { pages.CalcTotalRec(); });
-  std::printf("of which the count taken on every turn: %.1f ms (all goods), %.1f ms (type 01)\n", count, typeCount);
+  std::printf("a full count (taken again only after a change): %.1f ms (all goods), %.1f ms (type 01)\n", count,
+              typeCount);
   std::printf(allSame ? "every page shown holds exactly the rows of the raw query\n"
                       : "MISMATCH between a page shown and the raw query\n");
   return allSame ? 0 : 1;

@@ -38,6 +38,7 @@ int main(int argc, char **argv) {
   }
   std::printf("bench_grid on %s, %d rows\n", qPrintable(db.engine()), kRows);
   QElapsedTimer t;
+  qint64 rawInsert = 0;
 
   // 1. The raw insert: one prepared statement, one transaction.
   {
@@ -59,7 +60,8 @@ int main(int argc, char **argv) {
       }
     }
     tx.commit();
-    line("raw database insert", t.elapsed());
+    rawInsert = t.elapsed();
+    line("raw database insert", rawInsert);
   }
 
   // 2. Load and show.
@@ -153,7 +155,12 @@ int main(int argc, char **argv) {
     QCoreApplication::processEvents(); // as the import window does between chunks
     return true;
   });
-  line("import (chunks of 500, savepoint per row)", t.elapsed(),
-       QStringLiteral("%1 stored, %2 skipped, %3 progress calls").arg(res.stored).arg(res.skipped).arg(progressCalls));
+  const qint64 importMs = t.elapsed();
+  line("import (chunks of 500, rows batched)", importMs,
+       QStringLiteral("%1 stored, %2 skipped, %3 progress calls; ratio to the raw insert %4 (target ≤ 3000 ms)")
+           .arg(res.stored)
+           .arg(res.skipped)
+           .arg(progressCalls)
+           .arg(double(importMs) / qMax<qint64>(1, rawInsert), 0, 'f', 2));
   return res.stored == kRows ? 0 : 1;
 }

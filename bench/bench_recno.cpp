@@ -1,5 +1,7 @@
 // Time to take the next code of a numbering rule with 10,000, 100,000 and
-// 1,000,000 stored codes, beside the raw query that reads the same codes.
+// 1,000,000 stored codes, beside the raw query that reads the same codes
+// (target: 20 ms at 1,000,000). The codes are stored by plain statements, so
+// the first code after each batch reads the rows added (shown apart).
 // The code taken must equal the one the numbering rule gives when applied
 // by hand to what the raw query read.
 //
@@ -66,8 +68,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::printf("numbering by table TSend (rule JS, date style 2, 4 digits) on %s\n", qPrintable(db.engine()));
-  std::printf("%10s %12s %14s %8s %16s  %s\n", "codes", "raw read ms", "next code ms", "ratio", "next by rule ms",
-              "next code");
+  std::printf("%10s %12s %14s %8s %16s %18s  %s\n", "codes", "raw read ms", "next code ms", "ratio", "next by rule ms",
+              "first after adds", "next code");
   qlonglong stored = 0;
   bool allEqual = true;
   for (qlonglong n : {10000LL, 100000LL, 1000000LL}) {
@@ -106,11 +108,17 @@ int main(int argc, char **argv) {
     TqyRecNo recNo;
     recNo.ADate = QDateTime(day, QTime(10, 0));
     QString byTable, byID;
+    // The first code after codes were stored by plain statements reads the
+    // rows added since (all of them the first time); every next one only
+    // what was added since the one before.
+    const double first = timeIt(1, [&] { byTable = recNo.GetNewBillCode(QStringLiteral("TSend")); });
+    const double firstByID = timeIt(1, [&] { byID = recNo.GetNewBillCodeByID(1); });
     const double next = timeIt(runs, [&] { byTable = recNo.GetNewBillCode(QStringLiteral("TSend")); });
     const double nextByID = timeIt(runs, [&] { byID = recNo.GetNewBillCodeByID(1); });
     const bool equal = byTable == expected && byID == expected && highest == n && rows == n;
     allEqual = allEqual && equal;
-    std::printf("%10lld %12.1f %14.1f %7.2fx %16.1f  %s%s\n", n, raw, next, next / raw, nextByID, qPrintable(byTable),
+    std::printf("%10lld %12.1f %14.1f %7.2fx %16.1f %8.1f / %7.1f  %s%s\n", n, raw, next, next / raw, nextByID, first,
+                firstByID, qPrintable(byTable),
                 equal ? "" : qPrintable(QStringLiteral("  DIFFERS from %1 (by rule %2)").arg(expected, byID)));
   }
   std::printf(allEqual ? "every code taken equals the rule applied to the raw read\n"

@@ -4,12 +4,14 @@
 #include "TqyDialect.h"
 #include "TqyQuery.h"
 #include "TqyTransaction.h"
+#include "qyNumber.h"
 
 #include <QCollator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QCollator &collator() {
@@ -46,6 +48,9 @@ int compareValues(const QVariant &a, const QVariant &b) {
 bool sameValue(const QVariant &a, const QVariant &b) {
   if (a.isNull() || b.isNull())
     return a.isNull() == b.isNull();
+  // Text is the same when it is equal: no collation needed for that.
+  if (a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+    return a.toString() == b.toString();
   return compareValues(a, b) == 0 && (a.typeId() != QMetaType::QString || a.toString() == b.toString());
 }
 } // namespace
@@ -167,6 +172,22 @@ void TqyDataSet::appendStored(const QVariantList &values) {
   Row r;
   r.values = QVector<QVariant>(values.begin(), values.end());
   r.values.resize(m_fields.size());
+  m_rows.push_back(std::move(r));
+  m_view.append(int(m_rows.size()) - 1);
+  Q_EMIT rowInserted(m_view.size() - 1);
+  if (m_cur < 0)
+    setCurrent(0, true);
+}
+
+void TqyDataSet::appendInserted(const QVariantList &values) {
+  if (m_state == Inactive)
+    return;
+  if (isEditing())
+    post();
+  Row r;
+  r.values = QVector<QVariant>(values.begin(), values.end());
+  r.values.resize(m_fields.size());
+  r.status = Inserted;
   m_rows.push_back(std::move(r));
   m_view.append(int(m_rows.size()) - 1);
   Q_EMIT rowInserted(m_view.size() - 1);
@@ -459,17 +480,22 @@ bool TqyDataSet::setValue(int col, const QVariant &v) {
     QString s = nv.toString().trimmed();
     if (s.isEmpty())
       nv = QVariant();
-    else if (m_types[col] == TqyFieldType::Date || m_types[col] == TqyFieldType::DateTime ||
-             m_types[col] == TqyFieldType::Bool || m_types[col] == TqyFieldType::Int ||
-             m_types[col] == TqyFieldType::Real) {
-      QVariant conv = TqyDialect::forKind(TqyDialect::PostgreSQL).fromDb(s, m_types[col]);
-      if ((m_types[col] == TqyFieldType::Int || m_types[col] == TqyFieldType::Real)) {
-        bool ok = false;
-        s.toDouble(&ok);
-        if (!ok)
-          conv = QVariant(); // not a number: stored as empty, never as text
+    else if (m_types[col] == TqyFieldType::Int || m_types[col] == TqyFieldType::Real) {
+      // Typed numbers are read one way everywhere: grouping accepted, text
+      // that is no number (letters) refused with nothing written.
+      double d = 0;
+      if (!qyShownNumber(s, &d))
+        return false;
+      if (m_types[col] == TqyFieldType::Int) {
+        if (d != std::floor(d) || std::fabs(d) > 2147483647.0)
+          return false;
+        nv = int(d);
+      } else {
+        nv = d;
       }
-      nv = conv;
+    } else if (m_types[col] == TqyFieldType::Date || m_types[col] == TqyFieldType::DateTime ||
+               m_types[col] == TqyFieldType::Bool) {
+      nv = TqyDialect::forKind(TqyDialect::PostgreSQL).fromDb(s, m_types[col]);
     }
   }
   if (sameValue(m_buffer[col], nv) && m_buffer[col].typeId() == nv.typeId())
@@ -603,8 +629,12 @@ int TqyDataSet::changeCount() const {
   return n;
 }
 
-bool TqyDataSet::applyUpdates(QString *error) {
+bool TqyDataSet::applyUpdates(QString *error) { return applyUpdates(error, nullptr); }
+
+bool TqyDataSet::applyUpdates(QString *error, QList<Refusal> *refused) {
   m_newKeys.clear();
+  if (refused)
+    refused->clear();
   if (changeCount() == 0) {
     if (isEditing())
       post();
@@ -628,7 +658,27 @@ bool TqyDataSet::applyUpdates(QString *error) {
   if (isEditing())
     post();
   QList<QPair<int, QVariant>> newKeys;
-  bool ok = writeChanges(db, &prepared, &err, &code, &newKeys);
+  bool ok = writeChanges(db, &prepared, &err, &code, &newKeys, refused);
+  if (ok && refused && !refused->isEmpty()) {
+    // Refused new rows were not stored: they leave the cache.
+    QSet<int> gone;
+    for (const Refusal &r : *refused)
+      gone.insert(r.sourceRow);
+    std::vector<Row> kept;
+    kept.reserve(m_rows.size());
+    QVector<int> remap(int(m_rows.size()), -1);
+    for (size_t i = 0; i < m_rows.size(); ++i)
+      if (!gone.contains(int(i))) {
+        remap[int(i)] = int(kept.size());
+        kept.push_back(std::move(m_rows[i]));
+      }
+    m_rows.swap(kept);
+    for (auto &nk : newKeys)
+      nk.first = remap[nk.first];
+    m_cur = -1;
+    rebuildView(false);
+    setCurrent(m_view.isEmpty() ? -1 : 0, true);
+  }
   if (ok) {
     const TqyTable *t = TqySchema::business().table(m_table);
     const int keyCol = t && !t->autoKey().isEmpty() ? fieldIndex(t->autoKey()) : -1;
@@ -728,7 +778,7 @@ void TqyDataSet::cancelUpdates() {
 }
 
 bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *preparedCache, QString *error,
-                              QString *errorCode, QList<QPair<int, QVariant>> *newKeys) {
+                              QString *errorCode, QList<QPair<int, QVariant>> *newKeys, QList<Refusal> *refused) {
   const TqyTable *t = TqySchema::business().table(m_table);
   if (!t) {
     *error = QStringLiteral("数据集没有指定可保存的表。");
@@ -747,13 +797,14 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
       colTypes << c->type;
     }
   }
+  // The key finds the rows to change or delete; new rows need none (an
+  // import of some columns).
   QVector<int> keyCols;
+  QString missingKey;
   for (const QString &k : m_keys) {
     int i = fieldIndex(k);
-    if (i < 0) {
-      *error = QStringLiteral("数据集缺少关键字段 %1。").arg(k);
-      return false;
-    }
+    if (i < 0 && missingKey.isEmpty())
+      missingKey = QStringLiteral("数据集缺少关键字段 %1。").arg(k);
     keyCols << i;
   }
   const QString autoKey = t->autoKey();
@@ -782,14 +833,95 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
       *affected = q.numRowsAffected();
     return true;
   };
+  QVector<TqyFieldType> keyTypes;
+  QStringList keyParts;
+  for (int k : keyCols) {
+    const TqyColumn *c = k >= 0 ? t->column(m_fields[k]) : nullptr;
+    keyTypes << (c ? c->type : TqyFieldType::Unknown);
+    if (k >= 0)
+      keyParts << m_fields[k] + QStringLiteral("=?");
+  }
+  const QString whereSql = keyParts.join(QStringLiteral(" and "));
   auto whereKey = [&](const QVector<QVariant> &vals, QVariantList *params) -> QString {
-    QStringList parts;
-    for (int k : keyCols) {
-      parts << m_fields[k] + QStringLiteral("=?");
-      const TqyColumn *c = t->column(m_fields[k]);
-      *params << d.toDb(vals[k], c ? c->type : TqyFieldType::Unknown);
+    for (int i = 0; i < keyCols.size(); ++i)
+      *params << d.toDb(vals[keyCols[i]], keyTypes[i]);
+    return whereSql;
+  };
+  QHash<QString, QString> updateSql; // changed columns -> statement
+  // New rows that need no key back go several to a statement: runs of them
+  // with the same columns (every column of the table but an automatic key
+  // that is not given) are collected and written together.
+  const int autoCol = autoKey.isEmpty() ? -1 : fieldIndex(autoKey);
+  QVector<int> batch;   // rows of the run
+  QVector<int> batchCols; // its columns (indexes of cols)
+  auto insertCols = [&](const Row &r, bool *needKey) {
+    QVector<int> use;
+    *needKey = false;
+    for (int j = 0; j < cols.size(); ++j) {
+      const int c = cols[j];
+      if (colTypes[j] == TqyFieldType::AutoKey && (r.values[c].isNull() || r.values[c].toLongLong() < 0)) {
+        *needKey = c == autoCol;
+        continue;
+      }
+      use << j;
     }
-    return parts.join(QStringLiteral(" and "));
+    return use;
+  };
+  // Writes rows [from, to) of the run in one statement. With refusals
+  // allowed, a refused statement is undone and split in halves until the
+  // refused rows stand alone.
+  std::function<bool(int, int)> writeRun = [&](int from, int to) -> bool {
+    QStringList names, marks;
+    for (int j : batchCols) {
+      names << m_fields[cols[j]];
+      marks << QStringLiteral("?");
+    }
+    const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QString sql = QStringLiteral("insert into %1 (%2) values ").arg(t->name, names.join(QLatin1Char(',')));
+    QVariantList params;
+    params.reserve((to - from) * batchCols.size());
+    for (int i = from; i < to; ++i) {
+      if (i > from)
+        sql += QLatin1Char(',');
+      sql += row;
+      const Row &r = m_rows[size_t(batch[i])];
+      for (int j : batchCols)
+        params << d.toDb(r.values[cols[j]], colTypes[j]);
+    }
+    if (!refused)
+      return exec(sql, params, nullptr);
+    QSqlQuery sp(db);
+    if (!sp.exec(QStringLiteral("savepoint qybatch"))) {
+      *error = sp.lastError().text();
+      *errorCode = sp.lastError().nativeErrorCode();
+      return false;
+    }
+    QString rowError, rowCode;
+    std::swap(rowError, *error);
+    std::swap(rowCode, *errorCode);
+    const bool written = exec(sql, params, nullptr);
+    std::swap(rowError, *error);
+    std::swap(rowCode, *errorCode);
+    if (written)
+      return sp.exec(QStringLiteral("release savepoint qybatch"));
+    sp.exec(QStringLiteral("rollback to savepoint qybatch"));
+    sp.exec(QStringLiteral("release savepoint qybatch"));
+    if (to - from == 1) {
+      refused->append({batch[from], rowError, rowCode});
+      return true;
+    }
+    const int mid = from + (to - from) / 2;
+    return writeRun(from, mid) && writeRun(mid, to);
+  };
+  auto flush = [&]() -> bool {
+    if (batch.isEmpty())
+      return true;
+    const int per = qMax(1, qMin(500, d.maxBindValues() / qMax(1, int(batchCols.size()))));
+    for (int i = 0; i < batch.size(); i += per)
+      if (!writeRun(i, qMin(int(batch.size()), i + per)))
+        return false;
+    batch.clear();
+    return true;
   };
   // Other desks: the where states the original value of a column next to
   // the key, so that a row changed meanwhile is not found (a conflict).
@@ -811,6 +943,23 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
     const Row &r = m_rows[ri];
     if (r.status == Unchanged)
       continue;
+    if (r.status == Inserted) {
+      bool needKey = false;
+      const QVector<int> use = insertCols(r, &needKey);
+      if (!needKey && !use.isEmpty()) {
+        if (!batch.isEmpty() && use != batchCols && !flush())
+          return false;
+        batchCols = use;
+        batch << int(ri);
+        continue;
+      }
+    }
+    if (!flush())
+      return false;
+    if (r.status == Modified && !missingKey.isEmpty()) {
+      *error = missingKey;
+      return false;
+    }
     if (r.status == Modified && r.values.isEmpty()) { // delete
       QVariantList params;
       QString sql = QStringLiteral("delete from %1 where %2").arg(t->name, whereKey(r.original, &params));
@@ -826,27 +975,44 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
         return false;
       }
     } else if (r.status == Modified) { // update of changed columns
-      QStringList sets;
+      // The statement text depends only on which columns changed and which of
+      // them were null when read (the conflict test says "is null" for
+      // those): built once per such set (thousands of rows often share one).
+      QString changed;
       QVariantList params;
-      QVector<int> changed;
+      QVector<int> changedCols;
       for (int j = 0; j < cols.size(); ++j) {
         int c = cols[j];
-        if (sameValue(r.values[c], r.original[c]) && r.values[c].typeId() == r.original[c].typeId())
-          continue;
         if (colTypes[j] == TqyFieldType::AutoKey)
           continue;
-        sets << m_fields[c] + QStringLiteral("=?");
+        if (sameValue(r.values[c], r.original[c]) && r.values[c].typeId() == r.original[c].typeId())
+          continue;
+        changed += QChar(char16_t(j + 1));
         params << d.toDb(r.values[c], colTypes[j]);
-        changed << j;
+        changedCols << j;
       }
-      if (sets.isEmpty())
+      if (changedCols.isEmpty())
         continue;
-      QString sql = QStringLiteral("update %1 set %2 where ").arg(t->name, sets.join(QLatin1Char(',')));
-      sql += whereKey(r.original, &params);
+      for (int j : std::as_const(changedCols))
+        changed += d.toDb(r.original[cols[j]], colTypes[j]).isNull() ? QLatin1Char('n') : QLatin1Char('v');
+      QString &sql = updateSql[changed];
+      const bool build = sql.isEmpty();
+      if (build) {
+        QStringList sets;
+        for (int j : std::as_const(changedCols))
+          sets << m_fields[cols[j]] + QStringLiteral("=?");
+        sql = QStringLiteral("update %1 set %2 where ").arg(t->name, sets.join(QLatin1Char(',')));
+        QVariantList none;
+        sql += whereKey(r.original, &none);
+      }
+      whereKey(r.original, &params);
       // The changed columns must still hold what this desk read.
-      for (int j : changed)
-        if (colTypes[j] != TqyFieldType::Blob)
-          sql += whereUnchanged(r.original, j, &params);
+      for (int j : std::as_const(changedCols))
+        if (colTypes[j] != TqyFieldType::Blob) {
+          const QString cond = whereUnchanged(r.original, j, &params);
+          if (build)
+            sql += cond;
+        }
       int n = 0;
       if (!exec(sql, params, &n))
         return false;
@@ -887,7 +1053,7 @@ bool TqyDataSet::writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepa
       }
     }
   }
-  return true;
+  return flush();
 }
 
 void TqyDataSet::setFilter(RowFilter f) {

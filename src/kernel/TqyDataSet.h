@@ -61,6 +61,9 @@ public:
   void createFields(const QStringList &fields, const QVector<TqyFieldType> &types = {});
   // Appends a whole row to the cache as stored (not a pending change).
   void appendStored(const QVariantList &values);
+  // Appends a new row (a pending insert) with the given values; the current
+  // row stays (a bulk load such as an import).
+  void appendInserted(const QVariantList &values);
   // Runs a statement with the same fields and adds its rows to the cache as
   // stored (a document's lines of one more parent); the current row stays.
   bool appendRows(const QString &sql, const QVariantList &params = {});
@@ -103,7 +106,9 @@ public:
   QVariant value(int row, const QString &field) const;
   QString text(const QString &field) const { return value(field).toString(); }
   // Sets a field of the current row, entering the edit state if needed.
-  // Returns false for an unknown field or an empty data set.
+  // Text for a number field is read as qyShownNumber reads it ("1,234.5");
+  // text that is no number is refused and the field keeps its value.
+  // Returns false for an unknown field, an empty data set or refused text.
   bool setValue(const QString &field, const QVariant &v);
   bool setValue(int col, const QVariant &v);
 
@@ -133,6 +138,19 @@ public:
   // (a placeholder that lines of a document refer to until the save) get
   // their key from the database.
   bool applyUpdates(QString *error = nullptr);
+  // The same, but a new row that the database refuses (a duplicate key, an
+  // empty required field) is left out instead of failing the apply: it
+  // leaves the cache and is listed in *refused with the engine's text, by
+  // its index among the cached rows before the apply. Refused updates and
+  // deletes still fail the apply. New rows that need no key back are
+  // written several to a statement; a refused statement is split until the
+  // refused rows are found.
+  struct Refusal {
+    int sourceRow;
+    QString error;
+    QString code;
+  };
+  bool applyUpdates(QString *error, QList<Refusal> *refused);
   // The same, throwing TqyDbError with the engine's code on failure.
   void applyOrThrow();
   // Inside a transaction: returns to the state of this moment should the
@@ -225,7 +243,7 @@ private:
   bool loadRows(const QString &sql, const QVariantList &params);
   QVariant keyValue(const QVector<QVariant> &vals, int col) const;
   bool writeChanges(QSqlDatabase &db, QHash<QString, QSqlQuery> *prepared, QString *error, QString *errorCode,
-                    QList<QPair<int, QVariant>> *newKeys);
+                    QList<QPair<int, QVariant>> *newKeys, QList<Refusal> *refused);
   int compareRows(int a, int b) const;
 
   QString m_name;

@@ -66,6 +66,18 @@ public:
       r << q.value(0).toString();
     return r;
   }
+  // data_version moves when another connection commits; total_changes counts
+  // the rows this connection changed.
+  QString dataVersion(QSqlDatabase &db) const override {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select (select data_version from pragma_data_version()), total_changes()")) || !q.next())
+      return {};
+    return q.value(0).toString() + QLatin1Char(':') + q.value(1).toString();
+  }
+  // Far below SQLITE_MAX_VARIABLE_NUMBER: the driver looks each bound value
+  // up among all of the statement's, so long lists cost more than they save
+  // (there is no round trip to save on a local file).
+  int maxBindValues() const override { return 100; }
   // SQLITE_CONSTRAINT_UNIQUE and SQLITE_CONSTRAINT_PRIMARYKEY (extended result codes).
   bool isUniqueViolation(const QString &code) const override {
     return code == QLatin1String("2067") || code == QLatin1String("1555");
@@ -142,6 +154,15 @@ public:
       r << q.value(0).toString();
     return r;
   }
+  // The snapshot (oldest running transaction, next transaction, running
+  // ones): while it stays the same, the committed data seen stays the same.
+  QString dataVersion(QSqlDatabase &db) const override {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select pg_current_snapshot()::text")) || !q.next())
+      return {};
+    return q.value(0).toString();
+  }
+  int maxBindValues() const override { return 65535; }
   // SQLSTATE unique_violation.
   bool isUniqueViolation(const QString &code) const override { return code == QLatin1String("23505"); }
   QString forUpdate() const override { return QStringLiteral(" for update"); }
@@ -345,6 +366,28 @@ QVariant TqyDialect::toDb(const QVariant &v, TqyFieldType t) const {
   }
 }
 
+namespace {
+// Digits of s at [at, at + n) as a number; -1 when any is no digit.
+int digitsAt(QStringView s, int at, int n) {
+  int v = 0;
+  for (int i = at; i < at + n; ++i) {
+    const char16_t c = s[i].unicode();
+    if (c < u'0' || c > u'9')
+      return -1;
+    v = v * 10 + (c - u'0');
+  }
+  return v;
+}
+// "yyyy-MM-dd" at the start of s (dates stored as ISO text are read for
+// every row of a list: no format string parsed each time).
+QDate isoDate(QStringView s) {
+  if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+    return QDate::fromString(s.left(10).toString(), QStringLiteral("yyyy-MM-dd"));
+  const int y = digitsAt(s, 0, 4), m = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+  return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+} // namespace
+
 QVariant TqyDialect::fromDb(const QVariant &v, TqyFieldType t) const {
   if (v.isNull())
     return QVariant();
@@ -361,18 +404,23 @@ QVariant TqyDialect::fromDb(const QVariant &v, TqyFieldType t) const {
       return v;
     if (v.typeId() == QMetaType::QDateTime)
       return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    return isoDate(v.toString());
   case TqyFieldType::DateTime:
     if (v.typeId() == QMetaType::QDateTime)
       return v;
     if (v.typeId() == QMetaType::QDate)
       return QDateTime(v.toDate(), QTime(0, 0));
     {
-      QString s = v.toString();
-      QDateTime dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-      if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-      return dt;
+      const QString s = v.toString();
+      const QDate day = isoDate(s);
+      if (s.size() >= 19 && day.isValid() && s[10] == QLatin1Char(' ') &&
+          s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':')) {
+        const int h = digitsAt(s, 11, 2), mi = digitsAt(s, 14, 2), se = digitsAt(s, 17, 2);
+        const QTime tm(h, mi, se);
+        if (h >= 0 && mi >= 0 && se >= 0 && tm.isValid())
+          return QDateTime(day, tm);
+      }
+      return QDateTime(day, QTime(0, 0));
     }
   case TqyFieldType::Text:
   case TqyFieldType::Memo:

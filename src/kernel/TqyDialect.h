@@ -80,6 +80,15 @@ public:
   // other (SQLite's write transactions already do).
   virtual bool lockNumbering(QSqlDatabase &db, const QString &name, QString *error) const = 0;
 
+  // A text that stays the same as long as no change to the database has been
+  // committed, by this connection or by another desk, so that a result (a
+  // count) can be kept until the rows change. Outside a transaction only;
+  // empty when the engine cannot tell (then nothing may be kept).
+  virtual QString dataVersion(QSqlDatabase &db) const = 0;
+
+  // The most values one statement should bind (multi-row inserts stay below it).
+  virtual int maxBindValues() const = 0;
+
   // Settings applied right after a connection opens.
   virtual bool afterOpen(QSqlDatabase &db, QString *error) const = 0;
 

@@ -1,7 +1,9 @@
 #include "TqyRecNo.h"
 
 #include "TfrmDM.h"
+#include "TqyDialect.h"
 #include "TqyQuery.h"
+#include "TqySchema.h"
 #include "TqyTransaction.h"
 
 #include <QSqlError>
@@ -101,6 +103,15 @@ QString TqyRecNo::GetNewBillCodeByID(int billID) {
   return nextCode(true);
 }
 
+namespace {
+// Whether the database keeps the highest numbers (SysRecNo). A database made
+// before it existed numbers by full reads until it is upgraded.
+bool keepsNumbers(QSqlDatabase &db) {
+  const QStringList tables = TqyDialect::forDatabase(db).existingTables(db);
+  return tables.contains(QStringLiteral("SysRecNo"), Qt::CaseInsensitive);
+}
+} // namespace
+
 QString TqyRecNo::nextCode(bool byID) {
   const QString table = requireIdentifier(TableName, QStringLiteral("表格名"));
   const QString field = requireIdentifier(RecNoField, QStringLiteral("编号字段"));
@@ -110,26 +121,65 @@ QString TqyRecNo::nextCode(bool byID) {
   QString lockError;
   if (TqyTransaction::inTransaction(db) && !d.lockNumbering(db, QStringLiteral("number:") + table, &lockError))
     throw TqyDbError(lockError);
-  QString sql = QStringLiteral("select %1 from %2").arg(field, table);
+  const bool fullRead = m_fullRead;
+  m_fullRead = false;
+
+  // The highest number is kept per numbering with the automatic key of a
+  // row that holds it and the highest key read: only rows added since are
+  // read. Kept numbers are trusted while that row still holds the number
+  // (rows removed or renumbered otherwise lead to a full read).
+  const TqyTable *t = TqySchema::business().table(table);
+  const QString key = t && t->column(field) ? t->autoKey() : QString();
+  const bool keep = !key.isEmpty() && keepsNumbers(db);
+  const QString keptName = table.toLower() + QLatin1Char('.') + field.toLower() +
+                           (byID ? QLatin1Char('|') + Prefix2 : QString());
+  qlonglong highest = 0, mark = 0;
+  QVariant holder;
+  bool known = false;
+  if (keep && !fullRead) {
+    TqyQuery k(db);
+    k.execOrThrow(QStringLiteral("select RecNoHigh, RecNoHighKey, RecNoMark, (select %1 from %2 where %3 = "
+                                 "SysRecNo.RecNoHighKey) from SysRecNo where RecNoKey = ?")
+                      .arg(field, table, key),
+                  {keptName});
+    qlonglong high = 0;
+    if (k.next() && wholeNumber(k.value(0).toString(), &high) && !k.value(2).isNull()) {
+      qlonglong held = -1;
+      known = high == 0 || (!k.value(3).isNull() && wholeNumber(lastPart(k.value(3).toString()), &held) && held == high);
+      if (known) {
+        highest = high;
+        holder = k.value(1);
+        mark = k.value(2).toLongLong();
+      }
+    }
+  }
+  const qlonglong keptHigh = highest, keptMark = mark;
+
+  QStringList where;
+  QVariantList params;
+  if (known) {
+    where << key + QStringLiteral(" > ?");
+    params << mark;
+  }
+  if (byID) {
+    where << QStringLiteral("%1 %2 ? escape '\\'").arg(field, d.likeOp());
+    params << QLatin1Char('%') + qyLikeLiteral(Prefix2) + QLatin1Char('%');
+  }
+  const QString sql = QStringLiteral("select %1%2 from %3").arg(key.isEmpty() ? QString() : key + QLatin1Char(','), field, table) +
+                      (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(QStringLiteral(" and ")));
   QSqlQuery q(db);
   q.setForwardOnly(true);
-  bool ok;
-  if (byID) {
-    sql += QStringLiteral(" where %1 %2 ? escape '\\'").arg(field, d.likeOp());
-    ok = q.prepare(sql);
-    if (ok) {
-      q.addBindValue(QLatin1Char('%') + qyLikeLiteral(Prefix2) + QLatin1Char('%'));
-      ok = q.exec();
-    }
-  } else {
-    ok = q.exec(sql);
-  }
-  if (!ok)
-    throw TqyDbError(q.lastError().text());
+  bool ok = q.prepare(sql);
+  for (const QVariant &p : params)
+    q.addBindValue(p);
+  if (!ok || !q.exec())
+    throw TqyDbError(q.lastError().text(), q.lastError().nativeErrorCode());
 
-  qlonglong highest = 0;
+  const int codeCol = key.isEmpty() ? 0 : 1;
   while (q.next()) {
-    const QString code = q.value(0).toString();
+    if (codeCol)
+      mark = qMax(mark, q.value(0).toLongLong());
+    const QString code = q.value(codeCol).toString();
     if (code.isEmpty())
       continue; // a record without a code
     const int dash = code.lastIndexOf(QLatin1Char('-'));
@@ -141,12 +191,28 @@ QString TqyRecNo::nextCode(bool byID) {
       throw TqyDbError(QStringLiteral("表格 %1 中的编号“%2”的序号部分“%3”不是整数，无法生成新编号。")
                            .arg(table, code, part.toString()));
     }
-    highest = qMax(highest, n);
+    if (n > highest) {
+      highest = n;
+      if (codeCol)
+        holder = q.value(0);
+    }
   }
   if (q.lastError().isValid())
     throw TqyDbError(q.lastError().text());
+  q.finish();
   if (highest >= 999999999999999999LL)
     throw TqyDbError(QStringLiteral("表格 %1 的流水号已经用尽，无法生成新编号。").arg(table));
+
+  // Kept for the next code: in the save's transaction when there is one.
+  // A desk that read less (a lower mark) never overwrites one that read more.
+  if (keep && (!known || highest != keptHigh || mark != keptMark)) {
+    TqyQuery w(db);
+    w.execOrThrow(QStringLiteral("insert into SysRecNo (RecNoKey, RecNoHigh, RecNoHighKey, RecNoMark) values (?, ?, ?, ?) "
+                                 "on conflict (RecNoKey) do update set RecNoHigh = excluded.RecNoHigh, "
+                                 "RecNoHighKey = excluded.RecNoHighKey, RecNoMark = excluded.RecNoMark "
+                                 "where SysRecNo.RecNoMark <= excluded.RecNoMark"),
+                  {keptName, QString::number(highest), highest == 0 ? QVariant() : holder, mark});
+  }
   return composeCode(composePrefix(Prefix1, Prefix2), datePart(ADate.date(), DateLenght), highest + 1, NumLenght);
 }
 
@@ -182,6 +248,8 @@ QString TqyRecNo::saveWithNewCode(const std::function<QString(int)> &takeCode,
         throw;
       refused = code;
       ++m_retries;
+      m_fullRead = true; // the kept number missed a code: read them all
+
     }
   }
 }

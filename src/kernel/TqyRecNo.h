@@ -14,12 +14,21 @@
 // restarts (not per day, not per month). The number of a stored code is the
 // text after its last "-" (the whole code when it has none).
 //
-// GetNewBillCode reads every code of the rule's table; a code whose number
-// part is not a whole number stops the numbering with an error naming the
-// code. GetNewBillCodeByID reads only the codes that contain Prefix2 (so that
+// GetNewBillCode takes every code of the rule's table into account; a code
+// whose number part is not a whole number stops the numbering with an error
+// naming the code. GetNewBillCodeByID reads only the codes that contain Prefix2 (so that
 // quotations and contracts, which share one table, count separately) and
 // counts such a code as 0. Stored codes that are empty or null are no codes
 // and are passed over by both.
+//
+// Neither reads every code each time: the highest number of each numbering
+// is kept in SysRecNo with the automatic key of a row holding it and the
+// highest key read, so only rows added since are read (in the save's
+// transaction when there is one). A kept number is used while its row
+// still holds it; when that row was removed or renumbered, when the
+// numbering was never kept, or after the unique index refused a code, every
+// code is read again. Tables without an automatic key are always read in
+// full.
 //
 // Every routine that reads the database throws TqyDbError (no rule, a rule
 // whose table or code column is not a plain name, a database error, a code
@@ -108,6 +117,7 @@ private:
 
   QString m_connection; // empty: the shared connection
   int m_retries = 0;
+  bool m_fullRead = false; // the next code reads every code (a kept number failed)
 };
 
 // The next goods code within a type: `prefix` (the type code) followed by a

@@ -22,3 +22,9 @@ QString qyDecimalTextTrimmed(double v, int places);
 
 // The value of qyDecimalText as a number.
 double qyDecimalRound(double v, int places);
+
+// A number as typed or as a spreadsheet shows it: "1,234.5" (grouping),
+// "¥1,234,567.89", "-¥12.00", "12.5%" (0.125), "(1,234.00)" (negative),
+// "1.5E+3", full-width digits. False when the text is no number (letters).
+// The one reading of typed numbers: edit boxes, data sets, the import.
+bool qyShownNumber(const QString &text, double *value);

@@ -126,36 +126,34 @@ void TfrmCompany::showPictures() {
   }
 }
 
-bool TfrmCompany::storeRow(const QString &pictureColumn, const QByteArray &picture) {
-  // The row as the window shows it: every text typed so far, and the
-  // picture just loaded.
+bool TfrmCompany::store(const std::function<void(TqyDataSet *)> &set) {
   TqyDataSet *c = frmDM->company();
-  QStringList sets;
-  QVariantList params;
-  for (const QString &col : textColumns()) {
-    sets << col + QStringLiteral("=?");
-    params << m_fields.value(col)->text();
+  QString err;
+  if (!c->isActive() && !frmDM->reloadCompany(&err)) {
+    qyError(err);
+    return false;
   }
-  if (!pictureColumn.isEmpty()) {
-    sets << pictureColumn + QStringLiteral("=?");
-    params << picture;
+  if (c->isEmpty()) {
+    c->append();
+    c->setValue(QStringLiteral("CompID"), 1);
+  } else {
+    c->first();
   }
-  bool ok = qyRunAction([&] {
-    TqyQuery q;
-    if (c->isEmpty()) {
-      q.execOrThrow(QStringLiteral("insert into DicComp (CompID) values (1)"));
-      params << 1;
-    } else {
-      params << c->value("CompID");
-    }
-    q.execOrThrow(QStringLiteral("update DicComp set %1 where CompID=?").arg(sets.join(QLatin1Char(','))), params);
-  });
+  set(c);
+  // One apply: the row and all its values in one transaction, or nothing.
+  if (!qyRunAction([&] { c->applyOrThrow(); })) {
+    c->cancelUpdates();
+    return false;
+  }
   frmDM->reloadCompany();
-  return ok;
+  return true;
 }
 
 bool TfrmCompany::btnOKClick() {
-  if (!storeRow())
+  if (!store([this](TqyDataSet *c) {
+        for (const QString &col : textColumns())
+          c->setValue(col, m_fields.value(col)->text());
+      }))
     return false;
   accept();
   return true;
@@ -174,7 +172,13 @@ bool TfrmCompany::LoadPicture(const QString &column, const QString &path) {
     qyError(QStringLiteral("不是有效的图片文件：%1").arg(path));
     return false;
   }
-  const bool ok = storeRow(column, bytes);
+  // The row as the window shows it: every text typed so far, and the
+  // picture just loaded.
+  const bool ok = store([&](TqyDataSet *c) {
+    for (const QString &col : textColumns())
+      c->setValue(col, m_fields.value(col)->text());
+    c->setValue(column, bytes);
+  });
   showPictures();
   return ok;
 }
@@ -186,9 +190,7 @@ bool TfrmCompany::DeletePicture(const QString &column) {
     if (TqyDialogs::instance().message(TqyDialogs::Information, QStringLiteral("询问"), QString::fromUtf8(p.question),
                                        TqyDialogs::OkCancel, TqyDialogs::AnswerCancel) != TqyDialogs::AnswerOk)
       return false;
-    // The table holds the one company row.
-    bool ok = qyRunAction([&] { TqyQuery().execOrThrow(QStringLiteral("update DicComp set %1=null").arg(column)); });
-    frmDM->reloadCompany();
+    const bool ok = store([&](TqyDataSet *c) { c->setValue(column, QVariant()); });
     showPictures();
     return ok;
   }

@@ -4,10 +4,12 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class TqyDataSet;
 
 class TfrmCompany : public QDialog {
   Q_OBJECT
@@ -28,8 +30,10 @@ public:
 
 private:
   void showPictures();
-  // Writes the texts of the window, and a picture when given, to the row.
-  bool storeRow(const QString &pictureColumn = QString(), const QByteArray &picture = QByteArray());
+  // Sets values of the company row (made when there is none) and writes
+  // it through the company data set in one transaction; on an error the
+  // data set keeps what is stored.
+  bool store(const std::function<void(TqyDataSet *)> &set);
   QHash<QString, QLineEdit *> m_fields;
   QHash<QString, QLabel *> m_pictures;
   QTabWidget *m_tabs;

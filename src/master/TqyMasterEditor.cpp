@@ -180,7 +180,7 @@ bool TqyMasterEditor::readNumbers(QHash<QString, double> *values) {
       QString cap = m_numberCaptions.value(e);
       if (cap.endsWith(QStringLiteral("：")))
         cap.chop(1);
-      qyInfo(QStringLiteral("“%1”必须是数字，请重新输入。").arg(cap));
+      qyInfo(TqyBinder::numberText(cap));
       e->setFocus();
       e->selectAll();
       return false;
@@ -398,44 +398,29 @@ bool TqyMasterEditor::saveRow(const QString &table, const QString &keyField, con
                               const QStringList &columns, const std::function<QVariant(const QString &)> &valueOf,
                               const QHash<QString, double> &numbers, const QString &duplicateText,
                               const std::function<void()> &more) {
-  const QVariant code = valueOf(codeField);
-  QVariant newKey;
+  Q_UNUSED(keyField); // the data set takes the new automatic key itself
   bool duplicate = false;
   const bool ok = qyRunAction([&] {
     QSqlDatabase db = TfrmDM::connection();
-    const TqyDialect &dialect = TqyDialect::forDatabase(db);
     TqyTransaction tx;
     QString err;
     if (!tx.begin(&err))
       throw TqyDbError(err);
-    QVariantList params;
-    if (EditMode == 1) {
-      for (const QString &c : columns)
-        params << dialect.toDb(valueOf(c));
-      const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                              .arg(table, columns.join(QLatin1Char(',')),
-                                   QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-      QString errCode;
-      if (!dialect.insertReturning(db, sql, params, keyField, &newKey, &err, &errCode)) {
-        if (dialect.isUniqueViolation(errCode)) { // another desk stored the code meanwhile
-          duplicate = true;
-          return;
-        }
-        throw TqyDbError(err);
+    // Should anything of the save fail, the row returns to what was typed.
+    cds->holdForRollback();
+    // The row as typed, written by the list's data set: a new row, or the
+    // changed columns of the row found by its code.
+    cds->setTableName(table, {codeField});
+    for (const QString &c : columns)
+      cds->setValue(c, valueOf(c));
+    for (auto it = numbers.constBegin(); it != numbers.constEnd(); ++it)
+      cds->setValue(it.key(), it.value());
+    if (!cds->applyUpdates(&err)) {
+      if (EditMode == 1 && TqyDialect::forDatabase(db).isUniqueViolation(cds->lastErrorCode())) {
+        duplicate = true; // another desk stored the code meanwhile
+        return;
       }
-    } else {
-      QStringList sets;
-      for (const QString &c : columns)
-        if (c.compare(codeField, Qt::CaseInsensitive) != 0) {
-          sets << c + QStringLiteral("=?");
-          params << valueOf(c);
-        }
-      params << code;
-      TqyQuery q;
-      q.execOrThrow(QStringLiteral("update %1 set %2 where %3=?").arg(table, sets.join(QLatin1Char(',')), codeField),
-                    params);
-      if (q.numRowsAffected() == 0)
-        throw TqyDbError(QStringLiteral("该记录已被其他用户删除，未能保存。"));
+      throw TqyDbError(err, cds->lastErrorCode());
     }
     if (more)
       more();
@@ -448,13 +433,6 @@ bool TqyMasterEditor::saveRow(const QString &table, const QString &keyField, con
   }
   if (!ok)
     return false; // the row keeps what was typed, still in the edit state
-  // Keep the row in the list as stored, without reading the list again.
-  for (auto it = numbers.constBegin(); it != numbers.constEnd(); ++it)
-    cds->setValue(it.key(), it.value());
-  if (EditMode == 1 && newKey.isValid())
-    cds->setValue(keyField, newKey);
-  cds->post();
-  cds->mergeChangeLog();
   EditMode = 0;
   SetDefault();
   loadNumbers();
@@ -470,12 +448,25 @@ bool TqyMasterEditor::deleteRow(const QString &table, const QString &codeField, 
     qyInfo(QStringLiteral("删除失败或者已经没有记录可删除！"));
     return false;
   }
+  if (cds->isEditing())
+    cds->cancel();
   const QString code = cds->text(codeField);
   bool used = false;
   const bool ok = qyRunAction([&] {
+    TqyTransaction tx;
+    QString err;
+    if (!tx.begin(&err))
+      throw TqyDbError(err);
     used = RecordExists(usedTable, usedField, code);
-    if (!used)
-      TqyQuery().execOrThrow(QStringLiteral("delete from %1 where %2=?").arg(table, codeField), {code});
+    if (used)
+      return;
+    cds->holdForRollback();
+    cds->setTableName(table, {codeField});
+    if (!cds->deleteRecord())
+      throw TqyDbError(QStringLiteral("删除失败或者已经没有记录可删除！"));
+    cds->applyOrThrow();
+    if (!tx.commit(&err))
+      throw TqyDbError(err);
   });
   if (used) {
     qyInfo(usedText);
@@ -483,11 +474,6 @@ bool TqyMasterEditor::deleteRow(const QString &table, const QString &codeField, 
   }
   if (!ok)
     return false;
-  if (cds->isEditing())
-    cds->cancel();
-  if (!cds->deleteRecord())
-    qyInfo(QStringLiteral("删除失败或者已经没有记录可删除！"));
-  cds->mergeChangeLog();
   EditMode = 0;
   SetDefault();
   Q_EMIT listRowsChanged();

@@ -6,9 +6,10 @@
 // type box, the tool bar with the view / edit states, and EditMode 0 (view),
 // 1 (new) and 2 (edit).
 //
-// The editor writes its row itself with explicit statements in one
-// transaction and then keeps the row in the list as edited, without reading
-// the list again.
+// The editor writes its row through the list's data set (a new row, or the
+// changed columns of the row found by its code), in one transaction with
+// what else the save writes; the list keeps the row as stored without
+// reading it again.
 
 #include <QDialog>
 #include <QHash>

@@ -1,7 +1,10 @@
 #include "TqyPagedList.h"
 
+#include "TfrmDM.h"
 #include "TqyDataSet.h"
+#include "TqyDialect.h"
 #include "TqyQuery.h"
+#include "TqyTransaction.h"
 #include "TqyRecNo.h"
 #include "TqySchema.h"
 
@@ -81,12 +84,34 @@ QString TqyPagedList::where(QVariantList *params) const {
 }
 
 void TqyPagedList::CalcTotalRec() {
+  // The version first: a change committed during the count makes the next
+  // turn count again.
+  QSqlDatabase db = TfrmDM::connection();
+  m_countedVersion = TqyTransaction::inTransaction(db) ? QString() : TqyDialect::forDatabase(db).dataVersion(db);
+  m_countedType = m_type;
   QVariantList params;
   const QString w = where(&params);
   const QVariant n = qyScalar(QStringLiteral("select count(%1.%2) as cnt from %1%3").arg(m_src.table, m_src.key, w), params);
   m_total = n.toInt();
-  m_pages = m_total < m_size ? 1 : int(qCeil(double(m_total) / double(m_size)));
   m_counted = true;
+  m_marks.clear();
+  m_marksRead = false;
+  countPages();
+}
+
+void TqyPagedList::CalcTotalRecIfChanged() {
+  if (m_counted && !m_countedVersion.isEmpty() && m_countedType == m_type) {
+    QSqlDatabase db = TfrmDM::connection();
+    if (!TqyTransaction::inTransaction(db) && TqyDialect::forDatabase(db).dataVersion(db) == m_countedVersion) {
+      countPages(); // the page size may have changed
+      return;
+    }
+  }
+  CalcTotalRec();
+}
+
+void TqyPagedList::countPages() {
+  m_pages = m_total < m_size ? 1 : int(qCeil(double(m_total) / double(m_size)));
 }
 
 QString TqyPagedList::countText() const {
@@ -119,6 +144,28 @@ QVariant TqyPagedList::keyAt(int position) const {
   QVariantList params;
   const QString w = where(&params);
   position = qMax(1, position);
+  // Far from both ends: from the nearest kept key before the position (the
+  // keys at every kMarkStep-th position, read once per count).
+  if (m_counted && position > 2 * kMarkStep && position < m_total - 2 * kMarkStep) {
+    if (!m_marksRead) {
+      QVariantList mp = params;
+      mp << kMarkStep;
+      TqyQuery q;
+      q.execOrThrow(QStringLiteral("select x.k from (select %1.%2 as k, row_number() over (order by %1.%2) as rn from %1%3) "
+                                   "as x where x.rn % ? = 0 order by x.k")
+                        .arg(m_src.table, m_src.key, w),
+                    mp);
+      m_marks.clear();
+      while (q.next())
+        m_marks << q.value(0);
+      m_marksRead = true;
+    }
+    const int i = position / kMarkStep; // m_marks[i - 1] is the key at position i * kMarkStep
+    if (i >= 1 && i <= m_marks.size()) {
+      const int rest = position - i * kMarkStep;
+      return rest == 0 ? m_marks[i - 1] : keyAfter(m_marks[i - 1], rest + 1);
+    }
+  }
   // A position in the second half of the rows just counted is reached from
   // the end: the same row, fewer keys to pass over.
   if (m_counted && position > m_total / 2 && position <= m_total) {
@@ -177,7 +224,7 @@ void TqyPagedList::resolve(int start, int end, bool toLast) {
 }
 
 void TqyPagedList::TurnPage(const QString &control) {
-  CalcTotalRec();
+  CalcTotalRecIfChanged();
   const int c = m_page, p = m_size, m = m_pages;
   QString name = control;
   if (name == QLatin1String("imgPrior") && c <= 2)

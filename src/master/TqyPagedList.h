@@ -6,8 +6,10 @@
 //
 // Pages are cut by key ranges, not by offsets: page c holds the rows at
 // positions (c - 1) * P + 1 to c * P, so gaps in the keys left by deleted
-// rows never shorten a page. Every page turn counts again, so totals follow
-// what other desks add or remove.
+// rows never shorten a page. A page turn counts again only when rows may
+// have changed since the last count (a change committed by this desk or
+// another, as the engine's data version tells), so totals follow what other
+// desks add or remove without a full count on every turn.
 //
 //   TqyPagedList pages(ds, TqyPagedList::goods());
 //   pages.setPageSize(60);
@@ -20,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 class TqyDataSet;
 
@@ -56,6 +59,9 @@ public:
 
   // Counting (CalcTotalRec / CalcTotalTypeRec): N and M of the last count.
   void CalcTotalRec();
+  // Counts again unless nothing changed since the last count of the same
+  // type.
+  void CalcTotalRecIfChanged();
   int total() const { return m_total; }
   int pages() const { return m_pages; }
   // "总记录数：N条(M页)", or "此类记录数：N条(M页)" while a type is chosen.
@@ -90,6 +96,7 @@ public:
 
 private:
   void loadFirst();
+  void countPages();
   void resolve(int start, int end, bool toLast);
   QString where(QVariantList *params) const;
   void load(const QString &sql, const QVariantList &params);
@@ -102,6 +109,14 @@ private:
   int m_pages = 1;
   bool m_counted = false;
   QString m_type;
+  // What the last count counted: the type, and the data version before it.
+  QString m_countedType;
+  QString m_countedVersion;
+  // Keys at every kMarkStep-th position of the last count, read when a
+  // page far from both ends is asked for.
+  static constexpr int kMarkStep = 1000;
+  mutable QVector<QVariant> m_marks;
+  mutable bool m_marksRead = false;
 };
 
 // The goods with the names of their types, for the goods pickers: "select

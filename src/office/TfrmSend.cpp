@@ -138,7 +138,9 @@ TfrmSend::TfrmSend(QWidget *parent) : TfrmModule(moduleDef(), parent) {
   auto *g = new QGridLayout(basic);
   int row = 0;
   auto pair = [&](int r, int c, const QString &caption, QWidget *w, int span = 1) {
-    g->addWidget(new QLabel(caption), r, c * 2, Qt::AlignRight | Qt::AlignVCenter);
+    auto *label = new QLabel(caption);
+    label->setBuddy(w);
+    g->addWidget(label, r, c * 2, Qt::AlignRight | Qt::AlignVCenter);
     g->addWidget(w, r, c * 2 + 1, 1, span * 2 - 1);
   };
   pair(row, 0, QStringLiteral("单据编号："), line("SendCode"));

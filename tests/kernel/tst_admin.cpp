@@ -62,7 +62,7 @@ private Q_SLOTS:
     Run r = admin({"init", file});
     QVERIFY2(r.code == 0, qPrintable(r.out));
     r = admin({"check", file});
-    QVERIFY2(r.code == 0 && r.out.contains("46 张表"), qPrintable(r.out));
+    QVERIFY2(r.code == 0 && r.out.contains("47 张表"), qPrintable(r.out));
     // An existing file is never overwritten.
     r = admin({"init", file});
     QVERIFY(r.code != 0);

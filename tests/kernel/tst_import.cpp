@@ -459,6 +459,48 @@ private Q_SLOTS:
     QVERIFY(!qySaveList(tmp.filePath("no/such/dir/x.csv"), {"a"}, {}, &error));
     QVERIFY(!error.isEmpty());
   }
+
+  // Rows go several to a statement; refused rows anywhere in a chunk (first,
+  // middle, last, two side by side, a duplicate of a row of the same chunk)
+  // are found alone and listed (by their row number as a spreadsheet shows
+  // it), every other row is stored once and in order.
+  void refusedRowsAmongBatchedRows() {
+    QVERIFY(ExecSql("insert into TGoods (GoodsCode, GoodsName) values ('OLD', 'stored before')"));
+    QList<QStringList> rows{{"编号", "名称"}};
+    for (int i = 1; i <= 700; ++i)
+      rows << QStringList{QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("件%1").arg(i)};
+    const QList<int> refusedAt{1, 250, 251, 500, 501, 700};
+    for (int r : refusedAt)
+      rows[r][0] = r == 251 ? QStringLiteral("K0010") : QStringLiteral("OLD");
+    rows[300][1].clear(); // an empty name is no refusal
+    TqyImporter imp(QStringLiteral("TGoods"));
+    const auto res = imp.run(rows, TqyImporter::mapHeaders({{"GoodsCode", "编号"}, {"GoodsName", "名称"}}, rows[0]));
+    QVERIFY(!res.failed);
+    QCOMPARE(res.stored, 700 - int(refusedAt.size()));
+    QCOMPARE(res.skipped, int(refusedAt.size()));
+    QList<int> listed;
+    for (const auto &x : res.refused) {
+      listed << x.row;
+      QVERIFY(!x.reason.isEmpty());
+    }
+    QList<int> shown;
+    for (int r : refusedAt)
+      shown << r + 1;
+    QCOMPARE(listed, shown);
+    QStringList expected{"OLD"};
+    for (int i = 1; i <= 700; ++i)
+      if (!refusedAt.contains(i))
+        expected << rows[i][0];
+    TqyQuery q;
+    q.execOrThrow("select GoodsCode, GoodsName from TGoods order by GoodsID");
+    QStringList stored;
+    while (q.next()) {
+      stored << q.value(0).toString();
+      if (q.value(0).toString() == QLatin1String("K0300"))
+        QVERIFY(q.value(1).isNull());
+    }
+    QCOMPARE(stored, expected);
+  }
 };
 
 QTEST_MAIN(TestImport)

@@ -2,6 +2,7 @@
 #include "TqyRecNo.h"
 #include "TqySchema.h"
 #include "TqyTestDb.h"
+#include "TqyTransaction.h"
 #include "qySql.h"
 
 #include <QtTest>
@@ -158,6 +159,77 @@ private Q_SLOTS:
     // An empty second prefix reads every code.
     setRule("BillID", 2, "Q", "", 0, 4);
     QCOMPARE(recNo.GetNewBillCodeByID(2), QStringLiteral("Q-0201"));
+  }
+
+  // The highest number is kept per numbering; each next code must still be
+  // the one a full read of the codes gives, whatever happened to the rows
+  // in between (by this program or by plain statements).
+  void keptNumberEqualsFullRead_data() {
+    QTest::addColumn<QString>("change"); // statement run between two codes
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rows added by a plain statement")
+        << "insert into TSend (SendCode) values ('JS-20200101-0040'), ('JS-20200101-0007')" << "JS-20240131-0041";
+    QTest::newRow("the row holding the highest removed") << "delete from TSend where SendCode='JS-20230101-0012'"
+                                                          << "JS-20240131-0010";
+    QTest::newRow("the row holding the highest renumbered lower")
+        << "update TSend set SendCode='JS-20230101-0003' where SendCode='JS-20230101-0012'" << "JS-20240131-0010";
+    QTest::newRow("another row removed") << "delete from TSend where SendCode='JS-20230101-0005'" << "JS-20240131-0013";
+    QTest::newRow("every row removed") << "delete from TSend" << "JS-20240131-0001";
+    QTest::newRow("nothing changed") << "" << "JS-20240131-0013";
+  }
+  void keptNumberEqualsFullRead() {
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    storeSends({"JS-20230101-0005", "JS-20230101-0012", "JS-20230101-0009", ""});
+    TqyRecNo recNo;
+    recNo.ADate = QDateTime(QDate(2024, 1, 31), QTime(15, 45));
+    QCOMPARE(recNo.GetNewBillCode("TSend"), QStringLiteral("JS-20240131-0013"));
+    // Kept: the number, a row that holds it, the highest key read.
+    TqyQuery k;
+    k.execOrThrow("select RecNoHigh, RecNoHighKey, RecNoMark from SysRecNo where RecNoKey='tsend.sendcode'");
+    QVERIFY(k.next());
+    QCOMPARE(k.value(0).toString(), QStringLiteral("12"));
+    QCOMPARE(k.value(1), qyScalar("select SendID from TSend where SendCode='JS-20230101-0012'"));
+    QCOMPARE(k.value(2).toInt(), qyScalar("select max(SendID) from TSend").toInt());
+    if (!change.isEmpty())
+      QVERIFY(ExecSql(change));
+    QCOMPARE(recNo.GetNewBillCode("TSend"), expected);
+    TqyRecNo other; // another window numbering the same table
+    other.ADate = recNo.ADate;
+    QCOMPARE(other.GetNewBillCode("TSend"), expected);
+    // A code that is not a number among the new rows still stops the numbering.
+    storeSends({"JS-手工"});
+    QVERIFY_THROWS_EXCEPTION(TqyDbError, recNo.GetNewBillCode("TSend"));
+  }
+
+  // By number, each second prefix keeps its own highest number; a database
+  // without SysRecNo (made before it existed) still numbers by full reads;
+  // the kept number goes with the save's transaction.
+  void keptNumberPerPrefixAndTransaction() {
+    storeQuos({"BJ-20240101-0004", "HT-20240101-0020"});
+    TqyRecNo recNo;
+    recNo.ADate = QDateTime(QDate(2024, 1, 31), QTime(0, 0));
+    QCOMPARE(recNo.GetNewBillCodeByID(2), QStringLiteral("BJ-20240131-0005"));
+    QCOMPARE(recNo.GetNewBillCodeByID(3), QStringLiteral("HT-20240131-0021"));
+    storeQuos({"BJ-20240102-0030", "HT-20240102-0002"});
+    QCOMPARE(recNo.GetNewBillCodeByID(2), QStringLiteral("BJ-20240131-0031"));
+    QCOMPARE(recNo.GetNewBillCodeByID(3), QStringLiteral("HT-20240131-0021"));
+    QCOMPARE(qyScalar("select count(*) from SysRecNo where RecNoKey like 'tquo.quoacode|%'").toInt(), 2);
+
+    {
+      TqyTransaction tx;
+      QVERIFY(tx.begin());
+      storeQuos({"BJ-20240103-0050"});
+      QCOMPARE(recNo.GetNewBillCodeByID(2), QStringLiteral("BJ-20240131-0051"));
+      QCOMPARE(qyScalar("select RecNoHigh from SysRecNo where RecNoKey='tquo.quoacode|BJ'").toString(), "50");
+      tx.rollback();
+    }
+    QCOMPARE(qyScalar("select RecNoHigh from SysRecNo where RecNoKey='tquo.quoacode|BJ'").toString(), "30");
+    QCOMPARE(recNo.GetNewBillCodeByID(2), QStringLiteral("BJ-20240131-0031"));
+
+    QVERIFY(ExecSql("drop table SysRecNo"));
+    storeQuos({"BJ-20240104-0060"});
+    QCOMPARE(recNo.GetNewBillCodeByID(2), QStringLiteral("BJ-20240131-0061"));
   }
 
   // Every rule the modules use comes with the database and numbers its table.

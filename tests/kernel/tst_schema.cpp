@@ -8,7 +8,7 @@ class TestSchema : public QObject {
 private Q_SLOTS:
   void shippedSchemas() {
     const TqySchema &b = TqySchema::business();
-    QCOMPARE(b.tables().size(), 46);
+    QCOMPARE(b.tables().size(), 47);
     QCOMPARE(TqySchema::links().tables().size(), 4);
     for (const char *t : {"SysConfig", "DicGrids", "TQuo", "TQuos", "TGoods", "TClient", "TSend", "DicPrints", "SysLog"})
       QVERIFY2(b.table(QLatin1String(t)), t);

@@ -122,6 +122,36 @@ private Q_SLOTS:
     QCOMPARE(GetConfigInt("G01QP004"), 40);
   }
 
+  // The company row is written in one go: a refused value leaves no row
+  // without its texts behind, and the window stays with what was typed.
+  void companySavedInOneTransaction() {
+    QVERIFY(ExecSql("delete from DicComp"));
+    if (db->isPostgres()) {
+      QVERIFY(ExecSql("create function refuse_bad() returns trigger as $$ begin if new.CoCnName = 'bad' then "
+                      "raise exception 'refused'; end if; return new; end $$ language plpgsql"));
+      QVERIFY(ExecSql("create trigger refuse_bad before insert or update on DicComp for each row execute function "
+                      "refuse_bad()"));
+    } else {
+      QVERIFY(ExecSql("create trigger refuse_bad_i before insert on DicComp when new.CoCnName = 'bad' begin "
+                      "select raise(abort, 'refused'); end"));
+      QVERIFY(ExecSql("create trigger refuse_bad_u before update on DicComp when new.CoCnName = 'bad' begin "
+                      "select raise(abort, 'refused'); end"));
+    }
+    TfrmCompany w;
+    w.FormShow();
+    w.field("CoCnName")->setText("bad");
+    w.field("CoEnName")->setText("Bright Trading");
+    QVERIFY(!w.btnOKClick());
+    QVERIFY(dlg->lastText().contains("refused"));
+    QCOMPARE(qyScalar("select count(*) from DicComp").toInt(), 0);
+    QCOMPARE(w.field("CoCnName")->text(), QStringLiteral("bad"));
+    w.field("CoCnName")->setText("光明贸易");
+    QVERIFY(w.btnOKClick());
+    QCOMPARE(qyScalar("select count(*) from DicComp").toInt(), 1);
+    QCOMPARE(qyScalar("select CoEnName from DicComp where CompID=1").toString(), QStringLiteral("Bright Trading"));
+    QCOMPARE(frmDM->company()->text("CoCnName"), QStringLiteral("光明贸易"));
+  }
+
   void companyTextsAndPictures() {
     TfrmCompany w;
     w.FormShow();

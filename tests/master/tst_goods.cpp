@@ -221,11 +221,12 @@ private Q_SLOTS:
     auto e2 = openEditor(2);
     QVERIFY(!e2->edtName->isReadOnly());
     type(e2->edtName, "六角螺栓（新）");
-    // Another desk removes the article meanwhile: the save says so.
+    // Another desk removes the article meanwhile: the save says so (the
+    // data set's conflict, as every window that writes a row says it).
     QSqlQuery other(db->openSecond("desk2"));
     QVERIFY(other.exec("delete from TGoods where GoodsCode='G0001'"));
     QVERIFY(!e2->btnSaveClick());
-    QVERIFY(dlg->lastText().contains("已被其他用户删除"));
+    QVERIFY(dlg->lastText().contains(TqyDataSet::conflictText()));
     QVERIFY(e2->isEditState());
     e2->btnCancelClick();
     QCOMPARE(e2->EditMode, 0);

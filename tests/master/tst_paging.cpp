@@ -133,6 +133,69 @@ private Q_SLOTS:
     QCOMPARE(pages.countText(), QStringLiteral("总记录数：0条(1页)"));
   }
 
+  // The count is kept between turns only while no change was committed:
+  // rows added by another desk, by this desk, and a type changed by another
+  // desk all show at the next turn.
+  void countFollowsChangesBetweenTurns() {
+    storeGoods(numberedGoods(125));
+    TqyDataSet ds;
+    TqyPagedList pages(&ds, TqyPagedList::goods());
+    pages.setPageSize(30);
+    pages.FirstPage();
+    pages.TurnPage("imgNext");
+    pages.TurnPage("imgNext");
+    QCOMPARE(pages.page(), 3);
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：125条(5页)"));
+
+    QSqlDatabase other = db->openSecond("desk2");
+    QSqlQuery q(other);
+    QVERIFY(q.exec("insert into TGoods (GoodsCode, GoodsName, GoodsType) values ('X1', 'x', '02'), ('X2', 'x', '02')"));
+    pages.TurnPage("imgLast");
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：127条(5页)"));
+    QCOMPARE(codes(ds, "GoodsCode"), column("select GoodsCode from TGoods order by GoodsID").mid(120));
+
+    QVERIFY(ExecSql("insert into TGoods (GoodsCode, GoodsName, GoodsType) values ('X3', 'x', '02')"));
+    pages.TurnPage("imgPrior");
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：128条(5页)"));
+    pages.TurnPage("imgNext");
+    QCOMPARE(pages.countText(), QStringLiteral("总记录数：128条(5页)"));
+    QCOMPARE(codes(ds, "GoodsCode"), column("select GoodsCode from TGoods order by GoodsID").mid(120));
+
+    pages.setTypeCode("02");
+    pages.FirstPage();
+    const int typed = pages.total();
+    pages.TurnPage("imgNext");
+    QCOMPARE(pages.total(), typed);
+    QVERIFY(q.exec("update TGoods set GoodsType='02' where GoodsCode in ('G0001', 'G0002')"));
+    pages.TurnPage("imgPrior");
+    QCOMPARE(pages.total(), typed + 2);
+    QCOMPARE(codes(ds, "GoodsCode"), column("select GoodsCode from TGoods where GoodsType like '02%' order by GoodsID").mid(0, 30));
+  }
+
+  // Pages far from both ends start from the keys kept at every 1000th
+  // position: with gaps and with a type chosen they hold the same rows.
+  void middlePagesFromKeptKeys() {
+    QVERIFY(ExecSql("insert into TGoods (GoodsCode, GoodsName, GoodsType) with recursive n(i) as (select 1 union all "
+                    "select i + 1 from n where i < 10000) select 'M' || i, 'm', case i % 3 when 0 then '02' else '01' end "
+                    "from n"));
+    QVERIFY(ExecSql("delete from TGoods where GoodsID % 7 = 0"));
+    for (const QString &type : {QString(), QStringLiteral("01")}) {
+      const QStringList all =
+          column("select GoodsCode from TGoods where GoodsType like ? order by GoodsID", {type + QLatin1Char('%')});
+      TqyDataSet ds;
+      TqyPagedList pages(&ds, TqyPagedList::goods());
+      pages.setPageSize(30);
+      pages.setTypeCode(type);
+      pages.FirstPage();
+      for (int page : {67, 100, 101, 134, 67}) { // 67: position 1981, at 2001 from 68 on
+        pages.setPage(page);
+        pages.TurnPage("imgGo");
+        QCOMPARE(pages.page(), page);
+        QCOMPARE(codes(ds, "GoodsCode"), all.mid((page - 1) * 30, 30));
+      }
+    }
+  }
+
   // Clients and suppliers share the table: every page, count and key holds
   // only the list's kind.
   void partnerPagesKeepToTheirKind() {

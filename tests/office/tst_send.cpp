@@ -160,6 +160,39 @@ private Q_SLOTS:
     QVERIFY(w.grid()->selectionModel()->isRowSelected(w.cds()->recNo(), QModelIndex()));
   }
 
+  // Numbers typed into a number box: grouping is accepted; letters are not
+  // written, and the save names the box and writes nothing.
+  void typedNumbersOnePolicy() {
+    TfrmSend w;
+    QVERIFY(w.FormShow());
+    w.btnNewClick();
+    fillRequired(w);
+    auto *box = qobject_cast<QLineEdit *>(w.binder()->widget("SendShipping"));
+    QVERIFY(box);
+    auto type = [box](const QString &text) {
+      box->setText(text);
+      Q_EMIT box->textEdited(text);
+    };
+    type("1,234.5");
+    QCOMPARE(w.cds()->value("SendShipping"), QVariant(1234.5));
+    type("12元");
+    QCOMPARE(w.cds()->value("SendShipping"), QVariant(1234.5)); // not written
+    QCOMPARE(box->text(), QStringLiteral("12元"));
+    QVERIFY(!w.btnSaveClick());
+    QCOMPARE(dlg->lastText(), QStringLiteral("“运　费”必须是数字，请重新输入。"));
+    QCOMPARE(w.mode(), int(TfrmModule::NewRecord));
+    QCOMPARE(count(), 0);
+    type("20");
+    QVERIFY(w.btnSaveClick());
+    QCOMPARE(count("SendShipping=20"), 1);
+    // Set directly, text that is no number is refused the same way.
+    w.btnEditClick();
+    QVERIFY(!w.cds()->setValue("SendShipping", "abc"));
+    QCOMPARE(w.cds()->value("SendShipping"), QVariant(20.0));
+    QVERIFY(w.cds()->setValue("SendNumber", "1,000"));
+    QCOMPARE(w.cds()->value("SendNumber"), QVariant(1000.0));
+  }
+
   // Two desks start a shipment on the same day: the one that saves second
   // gets the next free code, not the one it was shown.
   void codeTakenByAnotherDesk() {

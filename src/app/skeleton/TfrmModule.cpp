@@ -614,6 +614,9 @@ bool TfrmModule::requiredFilled() const {
 bool TfrmModule::btnSaveClick() {
   if (!isEditing())
     return false;
+  // Letters in a number box: named, nothing written.
+  if (!m_binder->checkNumbers())
+    return false;
   if (!requiredFilled()) {
     qyInfo(m_def.requiredMessage);
     return false;

@@ -216,6 +216,8 @@ void TqyDetailPane::btnCancelClick() {
 bool TqyDetailPane::btnSaveClick() {
   if (!m_editing)
     return false;
+  if (m_binder && !m_binder->checkNumbers())
+    return false;
   if (rows()->state() != TqyDataSet::Browse && !rows()->post())
     return false;
   const int at = rows()->recNo();

@@ -4,6 +4,7 @@
 #include "TqyDataSetModel.h"
 #include "qyWidgetExtras.h"
 #include "qyNumber.h"
+#include "TqyDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,6 +208,7 @@ void TqyBinder::load() {
 void TqyBinder::loadOne(QWidget *w, const QString &field) {
   if (w == m_storing && qobject_cast<QLineEdit *>(w))
     return; // the box shows what is being typed into it
+  m_refused.remove(w); // the box shows the field again
   m_loading = true;
   QVariant v = m_ds->isActive() ? m_ds->value(field) : QVariant();
   if (auto *e = qobject_cast<QLineEdit *>(w)) {
@@ -300,7 +302,41 @@ void TqyBinder::store(QWidget *w) {
     return;
   m_loading = true;
   m_storing = w;
-  m_ds->setValue(f, v);
+  // Text that the field refuses (letters in a number) is not written: the
+  // box keeps it until checkNumbers() names it.
+  const bool stored = m_ds->setValue(f, v);
   m_storing = nullptr;
+  if (stored)
+    m_refused.remove(w);
+  else if (m_ds->hasField(f))
+    m_refused.insert(w);
   m_loading = false;
+}
+
+bool TqyBinder::checkNumbers() {
+  for (const auto &b : std::as_const(m_binds)) {
+    QWidget *w = b.first;
+    if (!w || !m_refused.contains(w))
+      continue;
+    // The caption of the box: the label whose buddy it is, else the field.
+    QString caption = b.second;
+    if (QWidget *top = w->window())
+      for (QLabel *l : top->findChildren<QLabel *>())
+        if (l->buddy() == w) {
+          caption = l->text().remove(QLatin1Char('&'));
+          break;
+        }
+    while (caption.endsWith(QStringLiteral("：")) || caption.endsWith(QLatin1Char(':')))
+      caption.chop(1);
+    qyInfo(numberText(caption));
+    w->setFocus();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+      e->selectAll();
+    return false;
+  }
+  return true;
+}
+
+QString TqyBinder::numberText(const QString &caption) {
+  return QStringLiteral("“%1”必须是数字，请重新输入。").arg(caption);
 }

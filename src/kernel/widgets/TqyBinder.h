@@ -3,6 +3,11 @@
 // show the row after every move, and what the user types goes into the
 // field (the data set enters its edit state by itself).
 //
+// Text typed into a number field is read as qyShownNumber reads it
+// (grouping accepted); text that is no number is not written, and
+// checkNumbers() (called by a save before anything is written) names the
+// box with "“caption”必须是数字，请重新输入。" and refuses the save.
+//
 // Supported: QLineEdit, QPlainTextEdit, QTextEdit, QComboBox (its text or,
 // with item data, the data), QDateEdit/QDateTimeEdit (an empty date shows
 // blank), QCheckBox, QSpinBox, QDoubleSpinBox, QLabel (shows only).
@@ -10,6 +15,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 class QWidget;
 class TqyDataSet;
@@ -30,6 +36,10 @@ public:
   void setDecimals(const QString &field, int places);
   // Shows the current row in every bound widget.
   void load();
+  // False, with the message and the focus in the box, while a box holds
+  // text that its number field refused.
+  bool checkNumbers();
+  static QString numberText(const QString &caption);
 
   // The null date of a date widget (shown blank).
   static QDate nullDate();
@@ -42,4 +52,5 @@ private:
   bool m_loading = false;
   QWidget *m_storing = nullptr; // the widget whose input is being stored
   QHash<QString, int> m_decimals; // by lower-case field name
+  QSet<QWidget *> m_refused; // boxes whose text the field refused
 };
