@@ -11,63 +11,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-bool qyShownNumber(const QString &text, double *value) {
-  // Full-width digits and signs as their plain forms (NFKC), then the
-  // marks of a number format taken off one by one.
-  QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
-  t.remove(QLatin1Char(' '));
-  t.remove(QChar(0xA0));
-  bool negative = false, percent = false;
-  if (t.size() > 2 && t.startsWith(QLatin1Char('(')) && t.endsWith(QLatin1Char(')'))) {
-    negative = true; // accounting formats show negatives in brackets
-    t = t.mid(1, t.size() - 2);
-  }
-  static const QStringList currency = {QStringLiteral("US$"), QStringLiteral("HK$"), QStringLiteral("¥"),
-                                       QStringLiteral("$"),   QStringLiteral("€"),   QStringLiteral("£"),
-                                       QStringLiteral("RMB"), QStringLiteral("CNY")};
-  auto dropCurrency = [&] {
-    for (const QString &c : currency) {
-      if (t.startsWith(c, Qt::CaseInsensitive)) {
-        t.remove(0, c.size());
-        return true;
-      }
-      if (t.endsWith(c, Qt::CaseInsensitive)) {
-        t.chop(c.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  bool hadCurrency = dropCurrency();
-  QString sign;
-  if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
-    sign = t.left(1);
-    t.remove(0, 1);
-    if (!hadCurrency)
-      hadCurrency = dropCurrency(); // -¥1,234.00
-  }
-  if (t.endsWith(QLatin1Char('%'))) {
-    percent = true;
-    t.chop(1);
-  }
-  static const QRegularExpression thousands(QStringLiteral("^\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-  if (thousands.match(t).hasMatch())
-    t.remove(QLatin1Char(','));
-  static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
-  if (!plain.match(t).hasMatch() || (negative && !sign.isEmpty()))
-    return false;
-  // 12.5% is 0.125: the decimal point moves (no binary division).
-  const bool exponent = t.contains(QLatin1Char('e'), Qt::CaseInsensitive);
-  bool ok = false;
-  double d = (percent && !exponent ? t + QStringLiteral("e-2") : t).toDouble(&ok);
-  if (percent && exponent)
-    d /= 100;
-  if (!ok || !std::isfinite(d))
-    return false;
-  *value = (negative || sign == QLatin1String("-")) ? -d : d;
-  return true;
-}
-
 TqyImporter::TqyImporter(const QString &table) : m_table(table), m_db(TfrmDM::connection()) {}
 
 QList<TqyImporter::Mapping> TqyImporter::mapHeaders(const QList<QPair<QString, QString>> &fieldHeaders,

@@ -10,6 +10,8 @@
 
 #include "TqySchema.h"
 
+#include "qyNumber.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,10 +19,7 @@
 #include <QVariant>
 #include <functional>
 
-// A number as a spreadsheet shows it: "1,234.5", "¥1,234,567.89",
-// "-¥12.00", "12.5%" (0.125), "(1,234.00)" (negative), "1.5E+3", full-width
-// digits. False when the text is no number.
-bool qyShownNumber(const QString &text, double *value);
+// qyShownNumber reads a number as a spreadsheet shows it (qyNumber.h).
 
 class TqyImporter {
 public:

@@ -255,7 +255,7 @@ private Q_SLOTS:
   void showOpensTheEditor() {
     QPointer<TfrmQuote> editor;
     QStringList opened;
-    TqyModuleRegistry::setOpener([&](const QString &cls) -> QWidget * {
+    TqyModuleRegistry::setOpener([&](const QString &cls, bool) -> QWidget * {
       opened << cls;
       if (!editor)
         editor = new TfrmQuote(cls == "TfrmPact" ? TqyQuoKind::Pact : TqyQuoKind::Quote, nullptr);
