@@ -113,11 +113,12 @@ int main(int argc, char **argv) {
       continue;
     }
     settle(600);
-    // Documents open on the newest; the guide shows the first, which has
-    // project items with components.
+    // Documents open on the newest; the guide shows the oldest, which has
+    // project items with components. A search shows what it finds.
     if (QWidget *page = main->pgcMain() ? main->pgcMain()->currentWidget() : nullptr)
       for (QAbstractButton *b : page->findChildren<QAbstractButton *>())
-        if (b->text().startsWith(QStringLiteral("首项")) && b->isEnabled() && b->isVisible()) {
+        if ((b->text().startsWith(QStringLiteral("末项")) || b->text().startsWith(QStringLiteral("查询"))) &&
+            b->isEnabled() && b->isVisible()) {
           b->click();
           settle(400);
           break;

@@ -88,11 +88,11 @@ private Q_SLOTS:
     QVERIFY(w.cds()->value("SendAuditDate").isNull());
     QStringList order{"SendCode",     "SendDate",     "SendMaker", "SendAuditor", "SendGoods",
                       "SendNumber",   "SendPrice",    "SendAuditDate", "SendShipping", "SendPremiums",
-                      "SendComp",     "SendNo",       "SendType"};
+                      "SendComp",     "SendNo"};
     for (const QStringList &block : {TfrmSend::recipientFields(), TfrmSend::senderFields()})
       for (int i : {0, 1, 2, 3, 5, 4, 6, 7, 8}) // as the block places them
         order << block[i];
-    order << "SendRemark" << "SendMemo";
+    order << "SendType" << "SendRemark" << "SendMemo"; // 寄送类别 sits beside the remark
     QCOMPARE(tab_walk::walk(w.binder()->widget("SendCode"), order), order);
     // Backwards too, out of the empty date box.
     QWidget *audit = w.binder()->widget("SendAuditDate");
