@@ -1,7 +1,7 @@
 #pragma once
 // The line drop-down of the document grids: a panel dropped down from a
 // goods cell (button style 18) of a quotation's or contract's line grid
-// while that grid is edited. It searches the goods by name, specification
+// while that grid is edited. It searches the goods by name, 规格
 // or model (" 查询 &S", Enter in the search box; the text is matched
 // literally), proposes the goods' default price as "单价：", with "数量："
 // (1 when shown) and the amount "金额：" = 单价 × 数量.

@@ -195,7 +195,7 @@ private Q_SLOTS:
     QTest::newRow("percent in a name") << "GoodsName" << "100%" << "" << QStringList{"A_1"};
     QTest::newRow("underscore in a code") << "GoodsCode" << "A_" << "" << QStringList{"A_1"};
     QTest::newRow("percent in a code") << "GoodsCode" << "A%" << "" << QStringList{"A%1"};
-    QTest::newRow("backslash in a spec") << "GoodsSpec" << "0\\2" << "" << QStringList{"A_1"};
+    QTest::newRow("backslash in 规格") << "GoodsSpec" << "0\\2" << "" << QStringList{"A_1"};
     QTest::newRow("underscore in a memo") << "GoodsMemo" << "含_" << "" << QStringList{"A_1"};
     QTest::newRow("model without case") << "GoodsModel" << "mx-" << "" << QStringList{"A_1", "AB1"};
     QTest::newRow("barcode") << "GoodsBarcode" << "0002" << "" << QStringList{"AB1"};

@@ -25,7 +25,7 @@
 namespace {
 
 struct Goods {
-  const char *code, *name, *spec, *model, *units;
+  const char *code, *name, *specText, *model, *units;
 };
 const Goods kGoods[] = {
     {"PD-GGD1", "低压配电柜", "2200×800×600", "GGD-1", "台"},
@@ -275,7 +275,7 @@ private Q_SLOTS:
     QVERIFY(frmDM->reloadCompany());
     for (const Goods &g : kGoods)
       exec("insert into TGoods (GoodsCode, GoodsName, GoodsType, GoodsSpec, GoodsModel, GoodsUnits) values (?, ?, '01', ?, ?, ?)",
-           {g.code, g.name, g.spec, g.model, g.units});
+           {g.code, g.name, g.specText, g.model, g.units});
     exec("insert into TClient (ClientFlag, ClientCode, ClientName, ClientContact, ClientTel, ClientAddress, ClientLegal, "
          "ClientBank, ClientZh, ClientTax) values ('客户', 'K001', '苏州星湖置业发展有限公司', '王建国', '0512-6588 1234', "
          "'江苏省苏州市工业园区苏州大道东 265 号', '刘海', '中国银行苏州分行营业部', '5362 5800 1234', '91320500MA1XYZ0012')");

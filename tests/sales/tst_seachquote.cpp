@@ -172,7 +172,7 @@ private Q_SLOTS:
     QTest::newRow("goods code") << "GoodsCode" << "G2" << all << 2;
     QTest::newRow("goods name") << "GoodsName" << "电机" << all << 3;
     QTest::newRow("goods name quote and backslash") << "GoodsName" << "O'Brien 接头\\" << all << 1;
-    QTest::newRow("goods spec") << "GoodsSpec" << "D20" << all << 2;
+    QTest::newRow("goods 规格") << "GoodsSpec" << "D20" << all << 2;
     QTest::newRow("goods model _") << "GoodsModel" << "T_" << all << 1;
     QTest::newRow("goods model _ no wildcard") << "GoodsModel" << "V_1" << all << 0;
     QTest::newRow("supplier") << "GoodsSupplier" << "苏州" << all << 2;
