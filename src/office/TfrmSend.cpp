@@ -1,5 +1,6 @@
 #include "TfrmSend.h"
 
+#include "TfrmOfficeRecords.h"
 #include "TfrmStockList.h"
 
 #include "TfrmDM.h"
@@ -313,4 +314,5 @@ void registerOfficeWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmStockList"), [](QWidget *p) { return new TfrmStockList(p); });
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmSearchStockList"),
                                  [](QWidget *p) { return new TfrmSearchStockList(p); });
+  registerOfficeRecordWindows();
 }

@@ -324,9 +324,25 @@ QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow, Tqy
       w = m;
       break;
     }
+    case TqyFormField::DateTime: {
+      auto *d = new QDateTimeEdit;
+      d->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+      d->setCalendarPopup(true);
+      w = d;
+      break;
+    }
+    case TqyFormField::Distinct: {
+      auto *c = new QComboBox;
+      c->setEditable(true);
+      c->setInsertPolicy(QComboBox::NoInsert);
+      FillDistinctOnEntry(m_def.table, f.field, c);
+      w = c;
+      break;
+    }
     default:
       w = new QLineEdit;
     }
+    QWidget *placed = w;
     if (!f.widget) {
       w->setObjectName(f.field);
       if (binder) {
@@ -335,12 +351,26 @@ QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow, Tqy
       } else {
         bind(w, f.field);
       }
+      if (f.kind == TqyFormField::DateTime && !binder) {
+        placed = new QWidget;
+        auto *h = new QHBoxLayout(placed);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        h->addWidget(w, 1);
+        auto *now = new QToolButton;
+        now->setObjectName(QStringLiteral("btnNow") + f.field);
+        now->setText(QStringLiteral("…"));
+        now->setToolTip(QStringLiteral("当前时间"));
+        now->setFocusPolicy(Qt::NoFocus);
+        connect(now, &QToolButton::clicked, this, [this, field = f.field] { btnNowClick(field); });
+        h->addWidget(now);
+      }
     }
     const int row = at / perRow, col = (at % perRow) * 2;
     auto *label = new QLabel(f.caption);
     label->setBuddy(w);
     g->addWidget(label, row, col, Qt::AlignRight | Qt::AlignVCenter);
-    g->addWidget(w, row, col + 1, 1, span * 2 - 1);
+    g->addWidget(placed, row, col + 1, 1, span * 2 - 1);
     at += span;
   }
   for (int c = 1; c < perRow * 2; c += 2)
@@ -512,6 +542,8 @@ void TfrmModule::btnNewClick() {
       m_cds->setValue(m_def.codeField, newCode(day));
     if (!m_def.makerField.isEmpty())
       m_cds->setValue(m_def.makerField, frmDM->op.OperatorName);
+    for (const QString &f : m_def.businessDateFields)
+      m_cds->setValue(f, frmDM->op.BusinessDate.isValid() ? frmDM->op.BusinessDate : QDateTime(day, QTime(0, 0)));
     FillDefaults();
   });
   if (!ok) { // no code could be taken: nothing was started
@@ -535,6 +567,8 @@ void TfrmModule::btnCopyClick() {
   if (!m_def.copyAction)
     return;
   if (checkDenied(m_def.codeCopy))
+    return;
+  if (m_def.copyChecksOnly)
     return;
   // With nothing to copy from, the carried values are empty: a plain new record.
   QVariantMap kept;
@@ -852,6 +886,15 @@ void TfrmModule::btnCloseClick() {
     btnCancelClick();
   Q_EMIT closeRequested();
   close();
+}
+
+bool TfrmModule::btnNowClick(const QString &field) {
+  auto *d = qobject_cast<QDateTimeEdit *>(m_binder->widget(field));
+  if (!d || !isEditing() || d->isReadOnly() || !d->isEnabled())
+    return false;
+  const QDateTime now = QDateTime::currentDateTime();
+  d->setDateTime(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second())));
+  return true;
 }
 
 void TfrmModule::OpenDictionary(const QString &caption) {

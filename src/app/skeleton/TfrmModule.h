@@ -70,7 +70,10 @@ struct TqyModuleLines {
 // One field of a form page: caption, field, kind of editor, the dictionary
 // of its pick list, and how many caption-field columns it spans.
 struct TqyFormField {
-  enum Kind { Text, Number, Date, Dictionary, Employee, Memo };
+  // DateTime: a date and time with a button that puts the current time in
+  // while the field is writable. Distinct: a pick list of the values already
+  // stored in the field's own column of the module's table.
+  enum Kind { Text, Number, Date, Dictionary, Employee, Memo, DateTime, Distinct };
   QString caption; // "申购部门："
   QString field;   // "SlDept"
   Kind kind = Text;
@@ -127,6 +130,9 @@ struct TqyModuleDef {
   QStringList locked; // stay read-only while editing (code, date, maker, auditor …)
   QStringList copyFields; // kept by 复制 over the new record's defaults
   bool copyAction = true; // false: 复制 does nothing
+  bool copyChecksOnly = false; // 复制 checks codeCopy and changes nothing
+  // Date-time fields a new record starts with the business date in.
+  QStringList businessDateFields;
   QString tipsType;
   QString exportTitle;
   QString reportDataSet; // name of the list offered to report templates
@@ -197,6 +203,9 @@ public:
   void btnLastClick();
   void btnFindClick();
   void btnCloseClick();
+  // The time button of a DateTime field: the current date and time, while
+  // the field is writable (nothing in the browse state).
+  bool btnNowClick(const QString &field);
   // A dictionary of the side group (by its caption).
   void OpenDictionary(const QString &caption);
   // Line tool bar of the lines `name` (enabled while editing).

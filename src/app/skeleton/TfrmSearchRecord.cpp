@@ -96,7 +96,7 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
   }
   if (!q.maker.isEmpty()) {
     sql += QStringLiteral(" and b.%1 %2 ? escape '\\'").arg(s.makerField, likeOp);
-    *params << TqyDialect::likeLiteral(q.maker);
+    *params << (s.makerContains ? TqyDialect::containsPattern(q.maker) : TqyDialect::likeLiteral(q.maker));
   }
   for (int i = 0; i < s.choices.size() && i < q.choices.size(); ++i) {
     const TqySearchOption o = s.choices[i].options.value(q.choices[i]);
@@ -123,6 +123,12 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
     if (!q.ownDepartment) { // B4 grants every department
       sql += QStringLiteral(" and b.%1=?").arg(s.deptField);
       *params << q.operatorDept;
+    }
+    break;
+  case TqySearchDef::OwnUnlessB4:
+    if (!q.ownDepartment) { // B4 grants every record
+      sql += QStringLiteral(" and b.%1=?").arg(s.makerField);
+      *params << q.operatorName;
     }
     break;
   case TqySearchDef::NoScope:
@@ -290,7 +296,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
       place(c.caption, box);
     if (c.field == def.recipient.comp || c.field == def.sender.comp)
       connect(e, &QLineEdit::textEdited, this, [this, f = c.field] { CompanyChanged(f); });
-    if (c.field == def.recipient.comp && !def.enterQueries)
+    if ((c.field == def.recipient.comp || def.queryOnEnter.contains(c.field)) && !def.enterQueries)
       connect(e, &QLineEdit::returnPressed, this, [this] { btnQueryClick(); });
   }
   m_maker = new QComboBox;

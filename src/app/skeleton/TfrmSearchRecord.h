@@ -107,9 +107,13 @@ struct TqySearchDef {
   // all (B5), by the maker's operator row (ByMaker); his department's by a
   // column of the record unless B4 grants every department (ByDeptField);
   // every record (NoScope).
-  enum Scope { ByMaker, ByDeptField, NoScope } scope = ByMaker;
+  // OwnUnlessB4: his own records, every record with B4 (no department step).
+  enum Scope { ByMaker, ByDeptField, NoScope, OwnUnlessB4 } scope = ByMaker;
   QString deptField;
   bool makerBox = true; // the "制单人：" box (matched as typed)
+  bool makerContains = false; // the maker box matches a part of the name
+  // Criteria (fields) whose Enter runs 查询, besides the recipient's company.
+  QStringList queryOnEnter;
   // Columns of a joined table shown with the record (one result row per
   // joined row): "left join TPayAndRecs as l on l.PrCode=b.PrCode" and
   // "l.PrsID, l.PrsSummary"; the order of the result ("b.PrID, l.PrsID").
