@@ -1,5 +1,7 @@
 #include "TfrmSend.h"
 
+#include "TfrmEAD.h"
+#include "TfrmSample.h"
 #include "TfrmStockList.h"
 
 #include "TfrmDM.h"
@@ -12,7 +14,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
-#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -22,22 +23,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-// Completes a partner name typed into a combo box when the field is left.
-class CompleteOnLeave : public QObject {
-public:
-  explicit CompleteOnLeave(QComboBox *c) : QObject(c), m_combo(c) { c->installEventFilter(this); }
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::FocusOut && m_combo->isEnabled() && !m_combo->currentText().isEmpty())
-      qyRunAction([this] { CompleteClientName(m_combo); });
-    return false;
-  }
-
-private:
-  QComboBox *m_combo;
-};
-} // namespace
 
 const QStringList &TfrmSend::recipientFields() {
   static const QStringList f{"SendSjComp", "SendSjPerson",  "SendSjMobile",  "SendSjTel", "SendSjAddress",
@@ -92,7 +77,7 @@ QComboBox *TfrmSend::partnerCombo(const QString &field) {
   c->setEditable(true);
   c->setInsertPolicy(QComboBox::NoInsert);
   // The typed text completes to a client's or supplier's name on leaving the field.
-  new CompleteOnLeave(c);
+  CompleteClientNameOnLeave(c);
   bind(c, field);
   return c;
 }
@@ -306,4 +291,6 @@ void registerOfficeWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmStockList"), [](QWidget *p) { return new TfrmStockList(p); });
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmSearchStockList"),
                                  [](QWidget *p) { return new TfrmSearchStockList(p); });
+  registerSampleWindows();
+  registerPrintListWindows();
 }

@@ -339,7 +339,7 @@ void TfrmSearchRecord::FormShow() {
       dateTo(i)->setDate(QDate::currentDate());
     }
   bool mayPrint = true;
-  qyRunAction([&] { mayPrint = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B3"), false); });
+  qyRunAction([&] { mayPrint = !qyCheckAuthority(m_def.scopeRight(3), false); });
   m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(mayPrint && m_printMenu);
 }
 
@@ -370,8 +370,8 @@ TfrmSearchRecord::Query TfrmSearchRecord::currentQuery() const {
     q.moreDates << qMakePair(day(dateFrom(i)), day(dateTo(i)));
   for (int i = 0; i < m_choices.size(); ++i)
     q.choices << choice(i);
-  q.allRecords = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B5"), false);
-  q.ownDepartment = !qyCheckAuthority(m_def.scopeCode + QStringLiteral("B4"), false);
+  q.allRecords = !qyCheckAuthority(m_def.scopeRight(5), false);
+  q.ownDepartment = !qyCheckAuthority(m_def.scopeRight(4), false);
   q.operatorName = frmDM->op.OperatorName;
   q.operatorDept = frmDM->op.OperatorDept;
   return q;
@@ -406,7 +406,7 @@ void TfrmSearchRecord::btnDeleteRowClick() {
 bool TfrmSearchRecord::btnShowClick() {
   if (!m_result->isActive() || m_result->isEmpty())
     return false;
-  if (qyCheckAuthority(m_def.scopeCode + QStringLiteral("B1"), true))
+  if (qyCheckAuthority(m_def.scopeRight(1), true))
     return false;
   const QString code = m_result->text(m_def.codeField);
   auto *module = qobject_cast<TfrmModule *>(TqyModuleRegistry::open(m_def.moduleClass));
@@ -416,7 +416,7 @@ bool TfrmSearchRecord::btnShowClick() {
 }
 
 void TfrmSearchRecord::btnExportClick() {
-  if (qyCheckAuthority(m_def.scopeCode + QStringLiteral("B2"), true))
+  if (qyCheckAuthority(m_def.scopeRight(2), true))
     return;
   ExportGrid(m_grid, m_def.exportTitle);
 }

@@ -73,6 +73,9 @@ struct TqySearchDef {
   // the same fields), also when the module's window is not open.
   QStringList moduleDataSetNames;
   QString scopeCode;    // e.g. "O02Y02A1B10": B1 显示, B2 导出, B3 print, B4 department, B5 all
+  // What stands between scopeCode and the figure ("O01Y02A1" + "B0" + "1").
+  QString scopeStep = QStringLiteral("B");
+  QString scopeRight(int n) const { return scopeCode + scopeStep + QString::number(n); }
   // Which records an operator may find: his own, his department's (B4) or
   // all (B5), by the maker's operator row (ByMaker); his department's by a
   // column of the record unless B4 grants every department (ByDeptField);

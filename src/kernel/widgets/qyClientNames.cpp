@@ -5,6 +5,24 @@
 #include "qyAuthority.h"
 
 #include <QComboBox>
+#include <QEvent>
+
+namespace {
+class CompleteOnLeave : public QObject {
+public:
+  explicit CompleteOnLeave(QComboBox *c) : QObject(c), m_combo(c) { c->installEventFilter(this); }
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::FocusOut && m_combo->isEnabled() && !m_combo->currentText().isEmpty())
+      qyRunAction([this] { CompleteClientName(m_combo); });
+    return false;
+  }
+
+private:
+  QComboBox *m_combo;
+};
+} // namespace
+
+void CompleteClientNameOnLeave(QComboBox *combo) { new CompleteOnLeave(combo); }
 
 QStringList qyClientNamesLike(const QString &text) {
   TqyQuery q;

@@ -17,3 +17,7 @@ QStringList qyClientNamesLike(const QString &text);
 // with that name; otherwise the item list becomes the matching names (empty
 // when none).
 void CompleteClientName(QComboBox *combo);
+
+// Completes the combo's typed text as above each time the user leaves it
+// (while it is enabled and not empty); database errors are shown.
+void CompleteClientNameOnLeave(QComboBox *combo);
