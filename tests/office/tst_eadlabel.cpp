@@ -3,6 +3,7 @@
 #include "TqyBinder.h"
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
+#include "TqyOperatorFixture.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
@@ -21,22 +22,6 @@ class TestEadLabel : public QObject {
   std::unique_ptr<TqyScriptedDialogs> dlg;
   const QString denied = QStringLiteral("您没有该操作权限，请联系管理员！");
 
-  void loginAs(const QString &code, const QString &name) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept.clear();
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-  }
-  void addOperator(const QString &code, const QString &name, const QStringList &grants) {
-    QVERIFY(ExecSql("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) "
-                    "values (?,?,?,?,?)",
-                    {code, name, "操作员", "", true}));
-    for (const QString &g : grants)
-      QVERIFY(ExecSql("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)",
-                      {code, g, 2, g}));
-  }
-  static int count(const QString &table) { return qyScalar("select count(*) from " + table).toInt(); }
   static QString captionOf(QWidget &w, const QString &field) {
     for (QLabel *l : w.findChildren<QLabel *>())
       if (l->buddy() && l->buddy()->objectName() == field)
@@ -49,7 +34,7 @@ private Q_SLOTS:
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
     dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin");
+    loginAs("0001", "Admin", "");
   }
   void cleanup() {
     dlg.reset();
@@ -79,20 +64,20 @@ private Q_SLOTS:
     w->btnNewClick();
     QCOMPARE(w->mode(), int(TfrmModule::NewRecord));
     QVERIFY(w->btnSaveClick());
-    QCOMPARE(count(table), 1);
+    QCOMPARE(rowCount(table), 1);
     dlg->clear();
     w->btnDeleteClick();
     QCOMPARE(dlg->lastText(), QStringLiteral("没有可删除的数据！"));
-    QCOMPARE(count(table), 1);
+    QCOMPARE(rowCount(table), 1);
 
     w->btnNewClick();
     w->cds()->setValue(key, "K-1");
     QVERIFY(w->btnSaveClick());
-    QCOMPARE(count(table), 2);
+    QCOMPARE(rowCount(table), 2);
     QVERIFY(w->cds()->locate(key, "K-1"));
     dlg->answer(TqyDialogs::AnswerOk);
     w->btnDeleteClick();
-    QCOMPARE(count(table), 1);
+    QCOMPARE(rowCount(table), 1);
     QCOMPARE(w->counterText(), QStringLiteral("记录总数：1 条"));
   }
 
@@ -113,8 +98,8 @@ private Q_SLOTS:
   // The label window prints only with its print right (checked silently);
   // the badge window's print has no check. Import asks for its own right.
   void printAndImportRights() {
-    addOperator("0100", "新人", {"O02Y02A6", "O02Y02A7"});
-    loginAs("0100", "新人");
+    addOperator("0100", "新人", "", {"O02Y02A6", "O02Y02A7"});
+    loginAs("0100", "新人", "");
     TfrmLabel label;
     label.FormShow();
     QVERIFY(!label.button("btnPrint")->isEnabled());

@@ -5,6 +5,7 @@
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
+#include "TqyOperatorFixture.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
@@ -26,23 +27,8 @@ class TestSample : public QObject {
   std::unique_ptr<TqyScriptedDialogs> dlg;
   const QString requiredMsg = QStringLiteral("需求类别、对方公司、商品名称、需求日期为必填项目！");
 
-  void loginAs(const QString &code, const QString &name, const QString &dept) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = dept;
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-  }
-  void addOperator(const QString &code, const QString &name, const QString &dept, const QStringList &grants) {
-    QVERIFY(ExecSql("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) "
-                    "values (?,?,?,?,?)",
-                    {code, name, "操作员", dept, true}));
-    for (const QString &g : grants)
-      QVERIFY(ExecSql("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)",
-                      {code, g, 2, g}));
-  }
   static int count(const QString &where = QStringLiteral("1=1"), const QVariantList &p = {}) {
-    return qyScalar("select count(*) from TSample where " + where, p).toInt();
+    return rowCount(QStringLiteral("TSample"), where, p);
   }
   static void insertSample(const QString &code, const QDate &date, const QString &maker, const QString &comp,
                            const QString &goods, const QString &type = QStringLiteral("客户索样")) {
