@@ -1,6 +1,8 @@
 #include "TfrmSend.h"
 
+#include "TfrmEAD.h"
 #include "TfrmOfficeRecords.h"
+#include "TfrmSample.h"
 #include "TfrmStockList.h"
 
 #include "TfrmDM.h"
@@ -14,8 +16,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,24 +25,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-// Completes a partner name typed into a combo box when the field is left.
-class CompleteOnLeave : public QObject {
-public:
-  explicit CompleteOnLeave(QComboBox *c) : QObject(c), m_combo(c) { c->installEventFilter(this); }
-  bool eventFilter(QObject *, QEvent *e) override {
-    // Not when the box's own list opens: the focus is still the box's.
-    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason &&
-        m_combo->isEnabled() && !m_combo->currentText().isEmpty())
-      qyRunAction([this] { CompleteClientName(m_combo); });
-    return false;
-  }
-
-private:
-  QComboBox *m_combo;
-};
-} // namespace
 
 const QStringList &TfrmSend::recipientFields() {
   static const QStringList f{"SendSjComp", "SendSjPerson",  "SendSjMobile",  "SendSjTel", "SendSjAddress",
@@ -95,7 +77,7 @@ QComboBox *TfrmSend::partnerCombo(const QString &field) {
   auto *c = new TqyPartnerCombo;
   c->setObjectName(field);
   // The typed text completes to a client's or supplier's name on leaving the field.
-  new CompleteOnLeave(c);
+  CompleteClientNameOnLeave(c);
   bind(c, field);
   return c;
 }
@@ -315,4 +297,6 @@ void registerOfficeWindows() {
   TqyModuleRegistry::registerTab(QStringLiteral("TfrmSearchStockList"),
                                  [](QWidget *p) { return new TfrmSearchStockList(p); });
   registerOfficeRecordWindows();
+  registerSampleWindows();
+  registerPrintListWindows();
 }

@@ -1477,8 +1477,23 @@ QFrame *TqyDropDownPicker::popupUnder(QWidget *anchor, const QSize &size) {
     connect(this, &QObject::destroyed, m_ownPanel.data(), &QObject::deleteLater);
   }
   m_ownPanel->resize(qMax(size.width(), anchor ? anchor->width() : 0), size.height());
-  if (anchor)
-    m_ownPanel->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  if (anchor) {
+    // Under the anchor, kept on its screen: moved left where it would leave
+    // the screen on the right, above the anchor where there is no room below.
+    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (const QScreen *screen = anchor->screen()) {
+      const QRect avail = screen->availableGeometry();
+      const QSize s = m_ownPanel->size();
+      if (at.x() + s.width() > avail.right() + 1)
+        at.setX(qMax(avail.left(), avail.right() + 1 - s.width()));
+      if (at.y() + s.height() > avail.bottom() + 1) {
+        const int above = anchor->mapToGlobal(QPoint(0, 0)).y() - s.height();
+        if (above >= avail.top())
+          at.setY(above);
+      }
+    }
+    m_ownPanel->move(at);
+  }
   show();
   m_ownPanel->show();
   return m_ownPanel;

@@ -5,6 +5,27 @@
 #include "qyAuthority.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+
+namespace {
+class CompleteOnLeave : public QObject {
+public:
+  explicit CompleteOnLeave(QComboBox *c) : QObject(c), m_combo(c) { c->installEventFilter(this); }
+  bool eventFilter(QObject *, QEvent *e) override {
+    // Not when the box's own list opens: the focus is still the box's.
+    if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason &&
+        m_combo->isEnabled() && !m_combo->currentText().isEmpty())
+      qyRunAction([this] { CompleteClientName(m_combo); });
+    return false;
+  }
+
+private:
+  QComboBox *m_combo;
+};
+} // namespace
+
+void CompleteClientNameOnLeave(QComboBox *combo) { new CompleteOnLeave(combo); }
 
 QStringList qyClientNamesLike(const QString &text) {
   TqyQuery q;

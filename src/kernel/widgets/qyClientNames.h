@@ -17,6 +17,10 @@ QStringList qyClientNamesLike(const QString &text);
 // when none).
 void CompleteClientName(QComboBox *combo);
 
+// Completes the combo's typed text as above each time the user leaves it
+// (while it is enabled and not empty); database errors are shown.
+void CompleteClientNameOnLeave(QComboBox *combo);
+
 // A partner box: typed text, and an arrow that lists the clients and
 // suppliers whose name contains the text typed so far (all of them when it
 // is empty), restricted as above. The text stays until one is picked.
