@@ -178,6 +178,7 @@ QDateEdit *TfrmSearchRecord::nullableDateEdit(const QString &name) {
   d->setMinimumDate(TqyBinder::nullDate());
   d->setSpecialValueText(QStringLiteral("（不限）"));
   d->setDate(TqyBinder::nullDate());
+  TqyBinder::acceptTypedDates(d);
   return d;
 }
 
