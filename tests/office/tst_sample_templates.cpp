@@ -174,9 +174,16 @@ private Q_SLOTS:
     QVERIFY(w.FormShow());
     const Sample &s = samples()[1];
     QVERIFY(w.cds()->locate(QStringLiteral("SpCode"), s.code));
+    // A company without fax and mail: the letterhead leaves their captions out.
+    QVERIFY(ExecSql("update DicComp set CoFax=null, CoEmail=''"));
+    QVERIFY(frmDM->reloadCompany());
     QString text;
     auto r = render(1, &w, QStringLiteral("sample-form-long"), &text);
+    QVERIFY(ExecSql("update DicComp set CoFax='021-5888 6667', CoEmail='sales@lanchuan.example.cn'"));
+    QVERIFY(frmDM->reloadCompany());
     QVERIFY(r);
+    QVERIFY2(!text.contains(QStringLiteral("传真")) && !text.contains(QStringLiteral("电邮")), qPrintable(text.left(300)));
+    QVERIFY(squeezed(text).contains(QStringLiteral("电话：021-58886666")));
     const TqyReportDocument &doc = r->document();
     const int n = doc.pageCount();
     QVERIFY2(n >= 2, qPrintable(QString::number(n)));
