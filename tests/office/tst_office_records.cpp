@@ -162,7 +162,8 @@ private Q_SLOTS:
     QVERIFY(w.btnSaveClick());
     QVERIFY(w.cds()->text("CLCode") != shown);
     QCOMPARE(count("TContactLetter"), 2);
-    // The letter window has no copy: 复制 neither checks nor changes anything.
+    // The letter window has no copy: 复制 is disabled, and neither checks nor changes anything.
+    QVERIFY(!w.button("btnCopy")->isEnabled());
     w.btnCopyClick();
     QCOMPARE(w.mode(), int(TfrmModule::Browse));
   }
