@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY2(!got.contains(squeezed(x)), qPrintable(QStringLiteral("another request's “%1” printed").arg(x)));
   }
 
-  // Descriptions of about a page each: they go on over further pages whole,
+  // Descriptions of about a page each: they go on over further pages,
   // each page numbered and marked as continued; without parameters and
   // amount, neither the parameter title nor a capital amount is printed.
   void longDescriptionsGoOnOverPages() {
@@ -190,9 +190,19 @@ private Q_SLOTS:
     checkLayout(doc);
     if (QTest::currentTestFailed())
       return;
-    const QString got = squeezed(text);
-    QVERIFY2(got.contains(squeezed(s.directions)), qPrintable(text));
-    QVERIFY2(got.contains(squeezed(s.demand)), qPrintable(text));
+    // Each description printed whole and in order, in one part or in parts
+    // that go on from page to page.
+    for (const QString &want : {s.directions, s.demand}) {
+      const QString all = squeezed(want);
+      QString parts;
+      for (int p = 0; p < n; ++p)
+        for (const QString &t : pageTexts(doc, p)) {
+          const QString part = squeezed(t);
+          if (part.size() > 8 && all.contains(part))
+            parts += part;
+        }
+      QCOMPARE(parts, all);
+    }
     for (int p = 0; p < n; ++p) {
       const QStringList t = pageTexts(doc, p);
       QVERIFY(t.contains(QStringLiteral("第 %1 页 / 共 %2 页").arg(p + 1).arg(n)));
@@ -200,6 +210,7 @@ private Q_SLOTS:
       QCOMPARE(t.contains(QStringLiteral("签字：")), p == n - 1);
     }
     QVERIFY(!pageTexts(doc, 0).contains(QStringLiteral("自定义参数")));
+    const QString got = squeezed(text);
     QVERIFY(!got.contains(QStringLiteral("元整")) && !got.contains(QStringLiteral("零元")));
     // Nothing runs into the bottom margin or the page footer.
     for (int p = 0; p < n; ++p)

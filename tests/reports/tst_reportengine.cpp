@@ -702,6 +702,71 @@ private Q_SLOTS:
     QVERIFY2(err.contains(message), qPrintable(err));
   }
 
+  void longTextFlowsOverPages() {
+    // A letter body longer than a page goes on from page to page: every
+    // character printed once and in order, each part inside the printable
+    // area, the caption beside it once, the summary after the last part.
+    QString body;
+    for (int i = 0; i < 40; ++i)
+      body += QStringLiteral("第%1段：本公司兹定于下月起调整产品报价，请贵司知悉并安排相关事宜。Item %1 ends here.\n").arg(i + 1);
+    auto ds = makeDs(QStringLiteral("联络函"), {"Body"}, {{body}});
+    TqyDataSetRegistry reg;
+    reg.publish(this, ds.get());
+    TqyReport r;
+    r.setDataSets(&reg, this);
+    QString err;
+    QVERIFY2(r.loadFromData(report(R"(
+      <band type="reportTitle" height="12"><text x="0" y="0" w="90" h="10">标题</text></band>
+      <band type="masterData" data="联络函" height="10">
+        <text x="0" y="0" w="15" h="10" border="lrtb" stretch="true">事由</text>
+        <text x="15" y="0" w="75" h="10" canGrow="true" border="lrtb">[联络函.Body]</text>
+      </band>
+      <band type="summary" height="6"><text x="0" y="0" w="90" h="6">完</text></band>)"),
+                            &err),
+             qPrintable(err));
+    QVERIFY2(r.prepare(&err), qPrintable(err));
+    const TqyReportDocument &d = r.document();
+    QVERIFY2(d.pageCount() > 3, qPrintable(QString::number(d.pageCount())));
+    QString printed;
+    int captions = 0;
+    for (const TqyReportPage &p : d.pages)
+      for (const TqyReportItem &it : p.items) {
+        QVERIFY2(it.rect.top() >= 5 - 0.01 && it.rect.bottom() <= 55 + 0.01,
+                 qPrintable(QStringLiteral("%1..%2").arg(it.rect.top()).arg(it.rect.bottom())));
+        if (it.rect.left() > 19)
+          printed += it.text;
+        else if (it.text == QStringLiteral("事由"))
+          ++captions;
+      }
+    auto squeeze = [](QString t) { return t.remove(QLatin1Char('\n')).remove(QLatin1Char(' ')); };
+    QCOMPARE(squeeze(printed), squeeze(body));
+    QCOMPARE(captions, 1);
+    QCOMPARE(texts(d, d.pageCount() - 1).last(), QStringLiteral("完"));
+
+    // Rows of a list that grow a little move to the next page whole.
+    QList<QVariantList> rows;
+    for (int i = 0; i < 12; ++i)
+      rows << QVariantList{QStringLiteral("行%1 较长的说明文字需要折成两行显示才能放下").arg(i)};
+    auto list = makeDs(QStringLiteral("清单"), {"Text"}, rows);
+    reg.publish(this, list.get());
+    TqyReport l;
+    l.setDataSets(&reg, this);
+    QVERIFY2(l.loadFromData(report(R"(
+      <band type="masterData" data="清单" height="5">
+        <text x="0" y="0" w="40" h="5" canGrow="true">[清单.Text]</text>
+      </band>)"),
+                            &err),
+             qPrintable(err));
+    QVERIFY2(l.prepare(&err), qPrintable(err));
+    QVERIFY(l.document().pageCount() > 1);
+    QStringList all;
+    for (int p = 0; p < l.document().pageCount(); ++p)
+      all += texts(l.document(), p);
+    QCOMPARE(all.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+      QCOMPARE(all[i], rows[i][0].toString());
+  }
+
   void keepTogetherMovesARowWithItsLines() {
     KeepFixture f(this);
     for (bool keep : {false, true}) {

@@ -629,6 +629,7 @@ private:
 
   struct Rendered {
     QList<TqyReportItem> items;
+    QList<const CObject *> from; // the object of each item
     QList<const CObject *> deferred; // objects whose item is filled in later, by index in items
     QList<int> deferredIndex;
     double height = 0;
@@ -662,7 +663,105 @@ private:
     shiftBelowGrown(b, from, r);
     for (int i : stretch)
       r->items[i].rect.setBottom(std::max(r->items[i].rect.bottom(), r->height));
+    r->from = from;
     return true;
+  }
+
+  // --- a band taller than the room left ------------------------------------------
+  // A band whose growing texts run past the page is cut: what fits stays on
+  // this page, the rest of each text goes on at the top of the next page in
+  // a box of its own. Objects that cannot be cut and stand across the cut
+  // move the cut above them; boxes stretched to the band's bottom appear on
+  // both pages.
+  static bool splittable(const CBand &b) {
+    bool grows = false;
+    for (const CObject &co : b.objects) {
+      if (co.deferred)
+        return false;
+      grows = grows || (co.src->kind == TqyReportObject::Text && co.src->canGrow);
+    }
+    return grows;
+  }
+
+  bool splitRendered(const Rendered &r, double room, Rendered *first, Rendered *rest) const {
+    constexpr double eps = 0.01, minCut = 8;
+    auto canCut = [&](int i) {
+      const CObject *co = r.from.value(i);
+      return co && co->src->kind == TqyReportObject::Text && co->src->canGrow;
+    };
+    auto stretched = [&](int i) {
+      const CObject *co = r.from.value(i);
+      return co && co->src->stretch;
+    };
+    double cut = room;
+    for (bool moved = true; moved && cut >= minCut;) {
+      moved = false;
+      for (int i = 0; i < r.items.size(); ++i) {
+        const QRectF &q = r.items[i].rect;
+        if (q.top() < cut - eps && q.bottom() > cut + eps && !canCut(i) && !stretched(i)) {
+          cut = q.top();
+          moved = true;
+        }
+      }
+    }
+    if (cut < minCut)
+      return false;
+    *first = Rendered{};
+    *rest = Rendered{};
+    first->height = cut;
+    rest->height = r.height - cut;
+    bool cutText = false;
+    QList<int> restStretch;
+    for (int i = 0; i < r.items.size(); ++i) {
+      const TqyReportItem &it = r.items[i];
+      const CObject *co = r.from.value(i);
+      if (it.rect.bottom() <= cut + eps) {
+        first->items << it;
+        first->from << co;
+      } else if (it.rect.top() >= cut - eps) {
+        TqyReportItem moved = it;
+        moved.rect.translate(0, -cut);
+        rest->items << moved;
+        rest->from << co;
+      } else if (canCut(i)) {
+        const double pad = it.padding;
+        const double width = it.rect.width() - 2 * pad;
+        const int n = TqyReportDocument::textFitLength(it.text, it.font, width, it.wrap, it.align,
+                                                       cut - it.rect.top() - 2 * pad - 0.2);
+        TqyReportItem head = it, tail = it;
+        head.align = tail.align = (it.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        head.text = it.text.left(n);
+        head.rect.setBottom(cut);
+        tail.text = it.text.mid(n);
+        while (tail.text.startsWith(QLatin1Char('\n')))
+          tail.text.remove(0, 1);
+        tail.rect = QRectF(it.rect.left(), 0, it.rect.width(), it.rect.bottom() - cut);
+        if (!tail.text.isEmpty()) {
+          const double need = TqyReportDocument::textHeight(tail.text, tail.font, width, tail.wrap, tail.align) + 0.2 + 2 * pad;
+          tail.rect.setHeight(std::max(tail.rect.height(), need));
+          rest->height = std::max(rest->height, tail.rect.bottom());
+        }
+        cutText = cutText || n > 0;
+        first->items << head;
+        first->from << co;
+        rest->items << tail;
+        rest->from << co;
+      } else { // stretched to the band's bottom: on both pages
+        TqyReportItem head = it, tail = it;
+        head.rect.setBottom(cut);
+        tail.rect = QRectF(it.rect.left(), 0, it.rect.width(), it.rect.bottom() - cut);
+        if (head.kind == TqyReportItem::Text)
+          tail.text.clear(); // a caption beside the text shows once
+        first->items << head;
+        first->from << co;
+        restStretch << int(rest->items.size());
+        rest->items << tail;
+        rest->from << co;
+      }
+    }
+    for (int i : restStretch)
+      rest->items[i].rect.setBottom(std::max(rest->items[i].rect.bottom(), rest->height));
+    return cutText;
   }
 
   // Objects that lie below a text that grew move down with it (by the most
@@ -745,7 +844,37 @@ private:
     if (!renderBand(b, &r))
       return false;
     const bool body = isBody(b.src->type) && !repeated;
-    if (allowBreak && m_bodyOnPage && m_y + r.height > limit() + 1e-6) {
+    // A growing text that runs past the page goes on on the next page,
+    // unless the band belongs to a run that moves to the next page whole.
+    const bool canSplit = allowBreak && body && splittable(b);
+    bool wasSplit = false;
+    while (m_y + r.height > limit() + 1e-6) {
+      Rendered first, rest;
+      // Cut a band that no page holds, or a long one (a paragraph) where
+      // a good part of the page is left; a list row moves whole.
+      double fresh = 0;
+      if (canSplit && !roomOfNextPage(&fresh))
+        return false;
+      const bool worth = r.height > fresh + 1e-6 || (r.height >= 30 && limit() - m_y >= 20);
+      if (canSplit && worth && !movable(m_block) && !movable(m_next) && splitRendered(r, limit() - m_y, &first, &rest)) {
+        place(first, m_y);
+        m_y += first.height;
+        m_bodyOnPage = true;
+        if (m_pending.set && m_pendingBand == &b) { // the row counts where it starts
+          m_pageRecords.last() << m_pending;
+          m_pending = PageRecord{};
+          m_pendingBand = nullptr;
+        }
+        const TqyBandType t = m_st.band;
+        if (!newPage())
+          return false;
+        m_st.band = t;
+        r = rest;
+        wasSplit = true;
+        continue;
+      }
+      if (!allowBreak || !m_bodyOnPage)
+        break; // nothing to cut on a page of its own: printed as it is
       const TqyBandType t = m_st.band;
       // A run that must stay together goes along to the new page, when
       // something else stands above it on this page.
@@ -753,7 +882,7 @@ private:
       if (!(k ? moveToNewPage(*k) : newPage()))
         return false;
       m_st.band = t;
-      if (!renderBand(b, &r))
+      if (!wasSplit && !renderBand(b, &r))
         return false;
     }
     if (body && b.src->keepWithNext && !m_next.active)

@@ -168,6 +168,34 @@ double TqyReportDocument::textHeight(const QString &text, const TqyReportFont &f
   return r.height() / kUnits;
 }
 
+int TqyReportDocument::textFitLength(const QString &text, const TqyReportFont &f, double width, bool wrap,
+                                     Qt::Alignment align, double height) {
+  if (text.isEmpty() || textHeight(text.left(1), f, width, wrap, align) > height + 1e-6)
+    return 0;
+  if (textHeight(text, f, width, wrap, align) <= height + 1e-6)
+    return int(text.size());
+  // The longest start that fits: heights grow with the length.
+  int lo = 1, hi = int(text.size());
+  while (hi - lo > 1) {
+    const int mid = lo + (hi - lo) / 2;
+    if (textHeight(text.left(mid), f, width, wrap, align) <= height + 1e-6)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  // Do not cut a word of letters in two: go back to the last break of the
+  // line when there is one.
+  const QFontMetricsF fm(makeFont(f));
+  for (int i = lo; i > 0 && lo - i < 80; --i) {
+    const QChar c = text.at(i - 1);
+    if (c == QLatin1Char('\n') || c.isSpace() || c.unicode() >= 0x2E80)
+      return i; // after a line end, a space or a CJK character
+    if (i < lo && fm.horizontalAdvance(text.mid(i, lo - i)) * 1.0 / kUnits > width)
+      break; // the word is longer than a line: cut it
+  }
+  return lo;
+}
+
 void TqyReportDocument::paintPage(QPainter *p, int index, double dpi) const {
   if (index < 0 || index >= pages.size())
     return;

@@ -87,4 +87,9 @@ public:
   // Height in mm that `text` needs at `width` mm (padding not included).
   static double textHeight(const QString &text, const TqyReportFont &f, double width, bool wrap,
                            Qt::Alignment align);
+  // How many characters of `text`, from its start, fill whole lines within
+  // `height` mm at `width` mm; a break falls after a line end or a space
+  // where the last line has one. 0 when not even one line fits.
+  static int textFitLength(const QString &text, const TqyReportFont &f, double width, bool wrap, Qt::Alignment align,
+                           double height);
 };
