@@ -5,6 +5,7 @@
 #include "TfrmFr3Mng.h"
 #include "TfrmPreview.h"
 #include "TfrmRPDesigner.h"
+#include "TfrmRPStyles.h"
 #include "TqyDBGrid.h"
 #include "qyGrid.h"
 #include "TqyDataSet.h"
@@ -28,7 +29,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -598,6 +601,158 @@ private Q_SLOTS:
     dlg->answer(TqyDialogs::AnswerNo);
     d.mniExitClick();
     QVERIFY(!d.isVisible());
+  }
+
+  // Styles: the chooser gives a text its style, the panel shows the look
+  // the style gives, a change made there is the object's own (also back to
+  // a default), "全部按样式" drops it; renaming a style keeps its objects,
+  // removing it leaves them looking as they did.
+  void designerStylesAndPrintable() {
+    TfrmRPDesigner d;
+    d.resize(1280, 820);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    TqyDesignScene *s = d.scene();
+    TqyDesignProperties *p = d.properties();
+    // The "样式" dialog: new styles get a free name, names must be unique.
+    TfrmRPStyles dlgStyles(s->reportProperties().styles, s->reportProperties().font, &d);
+    dlgStyles.addStyle();
+    QCOMPARE(dlgStyles.edtName->text(), QStringLiteral("样式1"));
+    dlgStyles.edtName->setText(QStringLiteral("标题"));
+    Q_EMIT dlgStyles.edtName->textEdited(QStringLiteral("标题"));
+    dlgStyles.chkBold->setChecked(true);
+    dlgStyles.cbbAlign->setCurrentIndex(1);
+    dlgStyles.cbbColor->setCurrentText(QStringLiteral("#c0504d"));
+    dlgStyles.addStyle();
+    dlgStyles.edtName->setText(QStringLiteral("标题"));
+    Q_EMIT dlgStyles.edtName->textEdited(QStringLiteral("标题"));
+    dlgStyles.accept();
+    QVERIFY(dlg->lastText().contains(QStringLiteral("样式名称“标题”重复")));
+    QCOMPARE(dlgStyles.result(), int(QDialog::Rejected));
+    dlgStyles.removeStyle();
+    QCOMPARE(dlgStyles.lstStyles->count(), 1);
+    dlgStyles.accept();
+    QCOMPARE(dlgStyles.result(), int(QDialog::Accepted));
+    const QList<TqyReportStyle> styles = dlgStyles.styles();
+    QCOMPARE(styles.size(), 1);
+    QVERIFY(styles[0].font.bold);
+    QCOMPARE(styles[0].align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(styles[0].color, QColor(QStringLiteral("#c0504d")));
+    d.applyStyles(styles, dlgStyles.renamed());
+    QCOMPARE(s->reportProperties().styles, styles);
+
+    TqyDesignBand *master = nullptr;
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    QVERIFY(master);
+    TqyDesignObject *o = s->createObject(master, TqyReportObject::Text, QRectF(10, 1, 40, 5), QStringLiteral("名称"));
+    s->notifyChanged();
+    QVERIFY(!p->chkBold->isChecked());
+    const int styleIndex = p->cbbStyle->findData(QStringLiteral("标题"));
+    QVERIFY(styleIndex > 0);
+    p->cbbStyle->setCurrentIndex(styleIndex);
+    QCOMPARE(o->object().style, QStringLiteral("标题"));
+    QVERIFY(!o->object().font.bold); // the object itself stays plain …
+    QVERIFY(p->chkBold->isChecked()); // … and shows the style's look
+    QCOMPARE(p->cbbAlign->currentData().toInt(), int(Qt::AlignHCenter));
+    // Unticking bold is the object's own choice and wins over the style.
+    p->chkBold->setChecked(false);
+    QCOMPARE(s->reportProperties().styled(o->object()).font.bold, false);
+    QCOMPARE(s->reportProperties().styled(o->object()).align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    // It survives saving and loading.
+    TqyReportTemplate back;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromXml(s->currentTemplate().toXml(), &back, &err), qPrintable(err));
+    QVERIFY(back == s->currentTemplate());
+    // "全部按样式" drops the object's own look.
+    QVERIFY(p->btnStyleOnly->isEnabled());
+    p->btnStyleOnly->click();
+    QVERIFY(s->reportProperties().styled(o->object()).font.bold);
+    QVERIFY(p->chkBold->isChecked());
+    // Renamed, the style keeps its objects.
+    TqyReportStyle renamedStyle = styles[0];
+    renamedStyle.name = QStringLiteral("大标题");
+    d.applyStyles({renamedStyle}, {{QStringLiteral("标题"), QStringLiteral("大标题")}});
+    QCOMPARE(o->object().style, QStringLiteral("大标题"));
+    // Removed, its objects keep the look it gave them.
+    d.applyStyles({}, {});
+    QVERIFY(o->object().style.isEmpty());
+    QVERIFY(o->object().font.bold);
+    QCOMPARE(o->object().color, QColor(QStringLiteral("#c0504d")));
+    QVERIFY2(s->currentTemplate().validate(&err), qPrintable(err));
+    // Undo brings the style back with its object.
+    d.undo();
+    QCOMPARE(s->reportProperties().styles.size(), 1);
+    QCOMPARE(s->currentTemplate().bands[2].objects.last().style, QStringLiteral("大标题"));
+
+    // Printable: the check box marks an object for the designer and the
+    // preview only.
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    s->clearSelection();
+    TqyDesignObject *scan = s->createObject(master, TqyReportObject::Rect, QRectF(60, 0, 20, 5));
+    QVERIFY(scan->isSelected());
+    QVERIFY(!p->chkScreenOnly->isChecked());
+    p->chkScreenOnly->setChecked(true);
+    QVERIFY(!scan->object().printable);
+    QVERIFY(s->currentTemplate().toXml().contains("print=\"false\""));
+    p->chkScreenOnly->setChecked(false);
+    QVERIFY(scan->object().printable);
+  }
+
+  // Options: kept in the local settings, applied at once — the grid objects
+  // snap to, the font of new texts and the unit of the panel's lengths;
+  // showing a length in another unit never moves an object.
+  void designerOptionsPersistAndApply() {
+    TqyDesignOptions o;
+    o.gridStep = 2;
+    o.snapToGrid = true;
+    o.showGrid = false;
+    o.fontFamily = QStringLiteral("Noto Serif CJK SC");
+    o.fontSize = 12;
+    o.unit = QStringLiteral("cm");
+    {
+      TfrmRPDesigner d;
+      QVERIFY(d.scene()->options() == TqyDesignOptions());
+      d.applyOptions(o);
+    }
+    QVERIFY(TqyDesignOptions::load() == o);
+    TfrmRPDesigner d;
+    d.resize(1280, 820);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    TqyDesignScene *s = d.scene();
+    QVERIFY(s->options() == o);
+    QCOMPARE(s->snap(3.2), 4.0);
+    TqyDesignBand *master = nullptr;
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    TqyDesignObject *t = s->createObject(master, TqyReportObject::Text, QRectF(19.3, 0, 30.6, 6));
+    QCOMPARE(t->object().rect, QRectF(20, 0, 30, 6));
+    QCOMPARE(t->object().font.family, QStringLiteral("Noto Serif CJK SC"));
+    QCOMPARE(t->object().font.size, 12.0);
+    TqyDesignProperties *p = d.properties();
+    QCOMPARE(p->spnX->value(), 2.0); // centimetres
+    bool cmLabel = false;
+    for (QLabel *l : p->findChildren<QLabel *>())
+      cmLabel |= l->text() == QStringLiteral("位置(厘米)：");
+    QVERIFY(cmLabel);
+    p->spnX->setValue(3.5); // on the 2 mm grid: 36 mm
+    QCOMPARE(t->object().rect.x(), 36.0);
+    // In inches 36 mm shows as 1.417; touching another property keeps 36 mm.
+    o.unit = QStringLiteral("in");
+    o.snapToGrid = false;
+    d.applyOptions(o);
+    QCOMPARE(p->spnX->value(), 1.417);
+    p->chkBold->setChecked(true);
+    QCOMPARE(t->object().rect.x(), 36.0);
+    QVERIFY(t->object().font.bold);
+    // Without snapping objects go to a tenth of a millimetre.
+    QCOMPARE(s->snap(3.26), 3.3);
+    QVERIFY(TqyDesignOptions::load() == o);
   }
 
   void screenshots() {

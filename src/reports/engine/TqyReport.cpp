@@ -148,7 +148,7 @@ struct Deferred {
 
 class TqyReportEngine : public TqyExprContext {
 public:
-  explicit TqyReportEngine(TqyReport &r) : m_r(r), m_t(r.m_template) {
+  explicit TqyReportEngine(TqyReport &r) : m_r(r), m_styled(r.m_template.styled()), m_t(m_styled) {
     static TqyDataSetRegistry empty;
     m_reg = r.m_registry ? r.m_registry : &empty;
     m_now = r.m_now.isValid() ? r.m_now : QDateTime::currentDateTime();
@@ -1208,6 +1208,7 @@ private:
   }
 
   TqyReport &m_r;
+  const TqyReportTemplate m_styled; // every object with its style applied
   const TqyReportTemplate &m_t;
   const TqyDataSetRegistry *m_reg;
   QDateTime m_now;
