@@ -95,7 +95,8 @@ TfrmRPOptions::TfrmRPOptions(const TqyDesignOptions &o, QWidget *parent) : QDial
   chkSnap->setChecked(o.snapToGrid);
   chkShowGrid = new QCheckBox(QStringLiteral("显示网格"), this);
   chkShowGrid->setChecked(o.showGrid);
-  chkOwnFont = new QCheckBox(QStringLiteral("新文本使用以下字体（不选时用报表的默认字体）"), this);
+  chkOwnFont = new QCheckBox(QStringLiteral("新文本使用下面的字体"), this);
+  chkOwnFont->setToolTip(QStringLiteral("不选时，新文本使用报表的默认字体"));
   cbbFont = new QFontComboBox(this);
   cbbFont->setWritingSystem(QFontDatabase::SimplifiedChinese);
   spnFontSize = new QDoubleSpinBox(this);
@@ -103,6 +104,7 @@ TfrmRPOptions::TfrmRPOptions(const TqyDesignOptions &o, QWidget *parent) : QDial
   spnFontSize->setDecimals(1);
   spnFontSize->setSpecialValueText(QStringLiteral("默认"));
   spnFontSize->setSuffix(QStringLiteral(" 磅"));
+  spnFontSize->setMinimumWidth(90);
   const bool own = !o.fontFamily.isEmpty() || o.fontSize > 0;
   chkOwnFont->setChecked(own);
   if (!o.fontFamily.isEmpty())
@@ -141,6 +143,7 @@ TfrmRPOptions::TfrmRPOptions(const TqyDesignOptions &o, QWidget *parent) : QDial
   lay->addLayout(form);
   lay->addStretch(1);
   lay->addWidget(buttons);
+  setMinimumWidth(460);
 }
 
 TqyDesignOptions TfrmRPOptions::options() const {

@@ -165,7 +165,7 @@ QWidget *TqyDesignProperties::objectPage() {
   str->addWidget(cbbStyle, 1);
   str->addWidget(btnStyleOnly);
   chkScreenOnly = new QCheckBox(QStringLiteral("仅设计与预览显示"), w);
-  chkScreenOnly->setToolTip(QStringLiteral("选中时对象只在设计和预览中显示，不打印，也不输出到 PDF（如套打用的底图）"));
+  chkScreenOnly->setToolTip(QStringLiteral("选中时对象只在设计和预览中显示（设计时带橙色虚线框），不打印，也不输出到 PDF，如套打用的底图"));
   spnLineWidth = mmBox(w, 10, 0.1);
   spnLineWidth->setDecimals(2);
   cbbLineStyle = new QComboBox(w);

@@ -529,6 +529,14 @@ void TqyDesignObject::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidg
     p->setBrush(Qt::NoBrush);
     p->drawRect(r);
   }
+  if (!m_obj.printable) {
+    // Shown here and in the preview, never printed: a dashed orange frame.
+    QPen screenOnly(QColor(0xe0, 0x8a, 0x1e), 0, Qt::DashLine);
+    screenOnly.setCosmetic(true);
+    p->setPen(screenOnly);
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(r);
+  }
   if (isSelected()) {
     QPen sel(kSelect, 0);
     sel.setCosmetic(true);
