@@ -529,6 +529,13 @@ private Q_SLOTS:
     // a border width on an object without a border (not saved)
     QTest::newRow("border width without border")
         << report(R"(<band type="summary" height="9"><text x="0" y="0" w="9" h="5" borderWidth="0.5">x</text></band>)");
+    // a styled text that repeats every default on purpose, in odd spellings
+    QTest::newRow("styled text with defaults") << report(
+        "<style name=\"s\" bold=\"true\" fill=\"#ffffff\" border=\"lrtb\" color=\"#ff0000\"/>"
+        "<band type=\"summary\" height=\"9\"><text x=\"0\" y=\"0\" w=\"9\" h=\"5\" style=\"s\" bold=\"0\" "
+        "color=\"none\" font-size=\"0\" font-family=\"\" fill=\"none\" border=\"\" valign=\"center\">x</text></band>");
+    // a style that only repeats defaults is empty
+    QTest::newRow("style of defaults") << report("<style name=\"s\" bold=\"false\" align=\"left\" fill=\"none\"/>");
   }
   void outsideTemplatesSaveStably() {
     QFETCH(QByteArray, data);
