@@ -4,6 +4,7 @@
 
 #include "TMPonChick.h"
 #include "TfrmPreview.h"
+#include "TfrmRPParameters.h"
 #include "TfrmRPStyles.h"
 #include "TqyDataSet.h"
 #include "TqyDataSetRegistry.h"
@@ -271,6 +272,7 @@ void TfrmRPDesigner::buildMenus() {
 
   QMenu *report = menu->addMenu(QStringLiteral("报表(&R)"));
   report->addAction(QStringLiteral("样式(&S)…"), this, &TfrmRPDesigner::mniStylesClick);
+  report->addAction(QStringLiteral("对话框(&D)…"), this, &TfrmRPDesigner::mniDialogClick);
   QMenu *tools = menu->addMenu(QStringLiteral("工具(&T)"));
   tools->addAction(QStringLiteral("选项(&O)…"), this, &TfrmRPDesigner::mniOptionsClick);
 
@@ -600,6 +602,19 @@ void TfrmRPDesigner::applyStyles(const QList<TqyReportStyle> &styles, const QHas
     }
   m_scene->update();
   m_props->reload();
+  m_scene->notifyChanged();
+}
+
+void TfrmRPDesigner::mniDialogClick() {
+  TfrmRPParameters d(m_scene->reportProperties().parameters, this);
+  if (d.exec() == QDialog::Accepted)
+    applyParameters(d.parameters());
+}
+
+void TfrmRPDesigner::applyParameters(const QList<TqyReportParameter> &params) {
+  if (m_scene->reportProperties().parameters == params)
+    return;
+  m_scene->reportProperties().parameters = params;
   m_scene->notifyChanged();
 }
 

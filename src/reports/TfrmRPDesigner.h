@@ -55,6 +55,8 @@ public:
   // --- styles and options --------------------------------------------------------
   void mniStylesClick();  // "样式…"
   void mniOptionsClick(); // "选项…"
+  void mniDialogClick();  // "对话框…": the values asked before printing
+  void applyParameters(const QList<TqyReportParameter> &params);
   // Takes the styles of the "样式" dialog: renamed styles keep their objects,
   // objects of a removed style keep the look it gave them.
   void applyStyles(const QList<TqyReportStyle> &styles, const QHash<QString, QString> &renamed);

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -283,6 +284,21 @@ QWidget *TqyDesignProperties::bandPage() {
   edtMasterKey->setPlaceholderText(QStringLiteral("主数据的字段；与上面同名时可不填"));
   edtBandVisible = new QLineEdit(w);
   edtBandVisible->setPlaceholderText(QStringLiteral("为空时总是打印"));
+  spnColumns = new QSpinBox(w);
+  spnColumns->setRange(1, 50);
+  spnColumns->setKeyboardTracking(false);
+  spnColumns->setToolTip(QStringLiteral("大于 1 时，各行从左到右、再从上到下排成几栏（如标签纸）"));
+  spnColumnWidth = mmBox(w, 2000);
+  spnColumnWidth->setSpecialValueText(QStringLiteral("平分版心"));
+  spnColumnWidth->setToolTip(QStringLiteral("一栏左边到下一栏左边的距离；0 时版心宽度平分"));
+  edtSkip = new QLineEdit(w);
+  edtSkip->setPlaceholderText(QStringLiteral("开头空出的格数，如 [起始标签] - 1"));
+  auto *cols = new QWidget(w);
+  auto *cl = new QHBoxLayout(cols);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->addWidget(spnColumns);
+  cl->addWidget(new QLabel(QStringLiteral("栏，栏距"), cols));
+  cl->addWidget(spnColumnWidth, 1);
   f->addRow(QStringLiteral("类型："), lblBandType);
   f->addRow(QStringLiteral("名称："), edtBandName);
   f->addRow(QStringLiteral("高度(毫米)："), spnBandHeight);
@@ -298,10 +314,18 @@ QWidget *TqyDesignProperties::bandPage() {
   f->addRow(QString(), chkKeepTogether);
   f->addRow(QString(), chkKeepWithNext);
   f->addRow(QStringLiteral("打印条件："), edtBandVisible);
+  f->addRow(QStringLiteral("分栏："), cols);
+  f->addRow(QStringLiteral("跳过格数："), edtSkip);
+  m_lengths << spnColumnWidth;
   auto apply = [this] { applyBand(); };
-  for (QLineEdit *e : {edtBandName, edtCondition, edtKey, edtMasterKey, edtBandVisible})
+  for (QLineEdit *e : {edtBandName, edtCondition, edtKey, edtMasterKey, edtBandVisible, edtSkip})
     connect(e, &QLineEdit::editingFinished, this, apply);
   connect(spnBandHeight, &QDoubleSpinBox::valueChanged, this, apply);
+  connect(spnColumnWidth, &QDoubleSpinBox::valueChanged, this, apply);
+  connect(spnColumns, &QSpinBox::valueChanged, this, [this](int n) {
+    spnColumnWidth->setEnabled(n > 1);
+    applyBand();
+  });
   connect(cbbDataSet, &QComboBox::currentTextChanged, this, apply);
   connect(cbbRange, &QComboBox::currentIndexChanged, this, apply);
   connect(chkNewPage, &QCheckBox::toggled, this, apply);
@@ -534,6 +558,10 @@ void TqyDesignProperties::reload() {
     edtKey->setText(band.key);
     edtMasterKey->setText(band.masterKey);
     edtBandVisible->setText(band.visible);
+    spnColumns->setValue(band.columns);
+    setLength(spnColumnWidth, band.columnWidth);
+    spnColumnWidth->setEnabled(band.columns > 1);
+    edtSkip->setText(band.skip);
     const bool master = band.type == TqyBandType::MasterData, detail = band.type == TqyBandType::DetailData,
                group = band.type == TqyBandType::GroupHeader;
     QFormLayout *f = m_bandForm;
@@ -545,6 +573,8 @@ void TqyDesignProperties::reload() {
     setRow(f, chkNewPage, master || group);
     setRow(f, chkRepeat, group || band.type == TqyBandType::DetailHeader);
     setRow(f, chkKeepTogether, master);
+    setRow(f, spnColumns->parentWidget(), master);
+    setRow(f, edtSkip, master);
     const bool page = band.type == TqyBandType::ReportTitle || band.type == TqyBandType::PageHeader ||
                       band.type == TqyBandType::ColumnHeader || band.type == TqyBandType::PageFooter;
     setRow(f, chkKeepWithNext, !page);
@@ -665,6 +695,9 @@ void TqyDesignProperties::applyBand() {
   band.key = edtKey->text().trimmed();
   band.masterKey = edtMasterKey->text().trimmed();
   band.visible = edtBandVisible->text().trimmed();
+  band.columns = spnColumns->value();
+  band.columnWidth = lengthOf(spnColumnWidth, b->band.columnWidth);
+  band.skip = edtSkip->text().trimmed();
   double lowest = 1;
   for (TqyDesignObject *o : b->objects())
     lowest = std::max(lowest, o->object().rect.bottom());

@@ -17,6 +17,7 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 class TqyDesignScene;
@@ -53,6 +54,11 @@ public:
 
   QLineEdit *edtBandName, *edtCondition, *edtKey, *edtMasterKey, *edtBandVisible;
   QDoubleSpinBox *spnBandHeight;
+  // Master data in columns (label sheets): count, pitch (0: the width
+  // shared equally) and the cells left empty at the start.
+  QSpinBox *spnColumns;
+  QDoubleSpinBox *spnColumnWidth;
+  QLineEdit *edtSkip;
   QComboBox *cbbDataSet, *cbbRange;
   QCheckBox *chkNewPage, *chkRepeat, *chkKeepTogether, *chkKeepWithNext;
   QLabel *lblBandType;

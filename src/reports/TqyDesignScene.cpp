@@ -348,6 +348,8 @@ QString TqyDesignBand::title() const {
     t += QStringLiteral("（%1 = 主数据.%2）").arg(band.key, band.masterKey.isEmpty() ? band.key : band.masterKey);
   if (band.type == TqyBandType::MasterData && band.range == QLatin1String("current"))
     t += QStringLiteral("（当前行）");
+  if (band.type == TqyBandType::MasterData && band.columns > 1)
+    t += QStringLiteral("（%1 栏）").arg(band.columns);
   return t;
 }
 
@@ -390,6 +392,15 @@ void TqyDesignBand::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget
     for (double x = step; x < w; x += step)
       for (double y = step; y < band.height; y += step)
         p->drawPoint(QPointF(x, y));
+  }
+  if (band.type == TqyBandType::MasterData && band.columns > 1) {
+    // Where the next columns start: the objects are drawn in the first one.
+    QPen guide(QColor(0x1f, 0x6f, 0xc5), 0, Qt::DashLine);
+    guide.setCosmetic(true);
+    p->setPen(guide);
+    const double pitch = band.columnPitch(w);
+    for (int c = 1; c < band.columns && c * pitch < w; ++c)
+      p->drawLine(QPointF(c * pitch, 0), QPointF(c * pitch, band.height));
   }
   QPen edge(QColor(0x70, 0x70, 0x70), 0);
   edge.setCosmetic(true);

@@ -5,6 +5,7 @@
 #include "TfrmFr3Mng.h"
 #include "TfrmPreview.h"
 #include "TfrmRPDesigner.h"
+#include "TfrmRPParameters.h"
 #include "TfrmRPStyles.h"
 #include "TqyDBGrid.h"
 #include "qyGrid.h"
@@ -36,6 +37,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QDoubleSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -753,6 +757,86 @@ private Q_SLOTS:
     // Without snapping objects go to a tenth of a millimetre.
     QCOMPARE(s->snap(3.26), 3.3);
     QVERIFY(TqyDesignOptions::load() == o);
+  }
+
+  // The dialog page: parameters listed, added, moved, removed and refused
+  // when the template could not take them; a master band's columns, column
+  // width and skip expression; all saved with the template and undone.
+  void designerDialogPageAndColumns() {
+    TfrmRPDesigner d;
+    d.resize(1280, 820);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    TqyDesignScene *s = d.scene();
+    TfrmRPParameters page(s->reportProperties().parameters, &d);
+    QCOMPARE(page.grid->rowCount(), 0);
+    QVERIFY(!page.btnRemove->isEnabled());
+    page.addParameter();
+    page.addParameter();
+    QCOMPARE(page.parameters().size(), 2);
+    QCOMPARE(page.parameters()[1].name, QStringLiteral("参数2"));
+    page.grid->item(0, 0)->setText(QStringLiteral("起始标签"));
+    page.grid->item(0, 1)->setText(QStringLiteral("从第几张标签开始"));
+    page.grid->item(0, 5)->setText(QStringLiteral("24"));
+    page.grid->item(1, 0)->setText(QStringLiteral("Page")); // a system variable
+    auto *type = qobject_cast<QComboBox *>(page.grid->cellWidget(1, 2));
+    QVERIFY(type);
+    type->setCurrentIndex(type->findData(int(TqyReportParameter::Date)));
+    page.accept();
+    QVERIFY(dlg->lastText().contains(QStringLiteral("参数名“Page”不可用")));
+    QCOMPARE(page.result(), int(QDialog::Rejected));
+    page.grid->item(1, 0)->setText(QStringLiteral("截止日期"));
+    page.grid->item(1, 3)->setText(QStringLiteral("2026-01-31"));
+    // Moved up, the date comes first.
+    page.grid->setCurrentCell(1, 0);
+    page.moveParameter(-1);
+    QCOMPARE(page.grid->currentRow(), 0);
+    QVERIFY(!page.btnUp->isEnabled());
+    page.accept();
+    QCOMPARE(page.result(), int(QDialog::Accepted));
+    const QList<TqyReportParameter> params = page.parameters();
+    QCOMPARE(params.size(), 2);
+    QCOMPARE(params[0].name, QStringLiteral("截止日期"));
+    QCOMPARE(params[0].type, TqyReportParameter::Date);
+    QCOMPARE(params[0].initialValue().toDate(), QDate(2026, 1, 31));
+    QCOMPARE(params[1].name, QStringLiteral("起始标签"));
+    QCOMPARE(params[1].caption, QStringLiteral("从第几张标签开始"));
+    QCOMPARE(params[1].type, TqyReportParameter::Number);
+    QCOMPARE(params[1].min, 1.0);
+    QCOMPARE(params[1].max, 24.0);
+    d.applyParameters(params);
+    QCOMPARE(s->currentTemplate().parameters, params);
+
+    // The master band in three columns of 60 mm, skipping used labels.
+    TqyDesignBand *master = nullptr;
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    QVERIFY(master);
+    s->clearSelection();
+    master->setSelected(true);
+    TqyDesignProperties *p = d.properties();
+    QVERIFY(!p->spnColumnWidth->isEnabled());
+    p->spnColumns->setValue(3);
+    QVERIFY(p->spnColumnWidth->isEnabled());
+    p->spnColumnWidth->setValue(60);
+    p->edtSkip->setText(QStringLiteral("[起始标签] - 1"));
+    Q_EMIT p->edtSkip->editingFinished();
+    QCOMPARE(master->band.columns, 3);
+    QCOMPARE(master->band.columnWidth, 60.0);
+    QCOMPARE(master->band.skip, QStringLiteral("[起始标签] - 1"));
+    QVERIFY(master->title().contains(QStringLiteral("（3 栏）")));
+    TqyReportTemplate back;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromXml(s->currentTemplate().toXml(), &back, &err), qPrintable(err));
+    QVERIFY(back == s->currentTemplate());
+    // Undo takes back the band's settings, then the parameters.
+    for (int i = 0; i < 3; ++i)
+      d.undo();
+    QCOMPARE(s->currentTemplate().bands[2].columns, 1);
+    QCOMPARE(s->currentTemplate().parameters, params);
+    d.undo();
+    QVERIFY(s->currentTemplate().parameters.isEmpty());
   }
 
   void screenshots() {
