@@ -4,6 +4,8 @@
 #include "TqyReport.h"
 #include "qyReportParameters.h"
 
+#include "qyDesignWidgets.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -69,11 +71,7 @@ TfrmRPParameters::TfrmRPParameters(const QList<TqyReportParameter> &params, QWid
   auto *middle = new QHBoxLayout;
   middle->addWidget(grid, 1);
   middle->addLayout(side);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &TfrmRPParameters::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = qyOkCancel(this);
   auto *lay = new QVBoxLayout(this);
   lay->addWidget(hint);
   lay->addLayout(middle, 1);

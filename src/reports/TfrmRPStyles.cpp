@@ -102,11 +102,7 @@ TfrmRPStyles::TfrmRPStyles(const QList<TqyReportStyle> &styles, const TqyReportF
   auto *top = new QHBoxLayout;
   top->addLayout(left);
   top->addLayout(form, 1);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &TfrmRPStyles::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = qyOkCancel(this);
   auto *lay = new QVBoxLayout(this);
   lay->addLayout(top, 1);
   lay->addWidget(buttons);

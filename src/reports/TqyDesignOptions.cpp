@@ -3,6 +3,8 @@
 #include "TfrmDM.h"
 #include "TqyIni.h"
 
+#include "qyDesignWidgets.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -134,11 +136,7 @@ TfrmRPOptions::TfrmRPOptions(const TqyDesignOptions &o, QWidget *parent) : QDial
   form->addRow(QStringLiteral("新文本字体："), chkOwnFont);
   form->addRow(QString(), font);
   form->addRow(QStringLiteral("长度单位："), cbbUnit);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox *buttons = qyOkCancel(this);
   auto *lay = new QVBoxLayout(this);
   lay->addLayout(form);
   lay->addStretch(1);

@@ -1,6 +1,9 @@
 #include "qyDesignWidgets.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -58,4 +61,13 @@ QComboBox *qyVAlignBox(QWidget *parent) {
   c->addItem(QStringLiteral("中间"), int(Qt::AlignVCenter));
   c->addItem(QStringLiteral("底端"), int(Qt::AlignBottom));
   return c;
+}
+
+QDialogButtonBox *qyOkCancel(QDialog *dialog) {
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog] { dialog->accept(); });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, [dialog] { dialog->reject(); });
+  return buttons;
 }

@@ -5,6 +5,8 @@
 #include <QVariant>
 
 class QComboBox;
+class QDialog;
+class QDialogButtonBox;
 class QIcon;
 class QWidget;
 
@@ -18,3 +20,5 @@ QComboBox *qyAlignBox(QWidget *parent);
 QComboBox *qyVAlignBox(QWidget *parent);
 // Selects the entry whose data is `v`, else the first.
 void qySetComboData(QComboBox *c, const QVariant &v);
+// "确定" / "取消" buttons wired to the dialog's accept() and reject().
+QDialogButtonBox *qyOkCancel(QDialog *dialog);
