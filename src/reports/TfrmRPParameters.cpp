@@ -93,6 +93,23 @@ void TfrmRPParameters::setRow(int row, const TqyReportParameter &p) {
   text(ColMin, numberText(p.min));
   text(ColMax, numberText(p.max));
   text(ColDecimals, QString::number(p.decimals));
+  showNumberCells(row);
+  connect(type, &QComboBox::currentIndexChanged, this, [this, type] {
+    for (int r = 0; r < grid->rowCount(); ++r)
+      if (grid->cellWidget(r, ColType) == type)
+        showNumberCells(r);
+  });
+}
+
+void TfrmRPParameters::showNumberCells(int row) {
+  const auto *type = qobject_cast<QComboBox *>(grid->cellWidget(row, ColType));
+  const bool number = !type || type->currentData().toInt() == int(TqyReportParameter::Number);
+  for (int col : {ColMin, ColMax, ColDecimals})
+    if (QTableWidgetItem *it = grid->item(row, col)) {
+      // Range and decimals belong to numbers: kept, but greyed for the others.
+      it->setFlags(number ? it->flags() | Qt::ItemIsEditable | Qt::ItemIsEnabled
+                          : it->flags() & ~(Qt::ItemIsEditable | Qt::ItemIsEnabled));
+    }
 }
 
 TqyReportParameter TfrmRPParameters::rowAt(int row) const {
@@ -141,6 +158,7 @@ void TfrmRPParameters::addParameter() {
   }
   p.defaultValue = QStringLiteral("1");
   p.min = 1;
+  p.max = 9999;
   const int row = grid->rowCount();
   grid->insertRow(row);
   setRow(row, p);

@@ -31,5 +31,6 @@ private:
   enum Column { ColName, ColCaption, ColType, ColDefault, ColMin, ColMax, ColDecimals, ColCount };
   void setRow(int row, const TqyReportParameter &p);
   TqyReportParameter rowAt(int row) const;
+  void showNumberCells(int row);
   void updateButtons();
 };
