@@ -7,6 +7,7 @@
 #include "qyDesignWidgets.h"
 
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -96,8 +97,18 @@ void TfrmRPParameters::setRow(int row, const TqyReportParameter &p) {
   showNumberCells(row);
   connect(type, &QComboBox::currentIndexChanged, this, [this, type] {
     for (int r = 0; r < grid->rowCount(); ++r)
-      if (grid->cellWidget(r, ColType) == type)
+      if (grid->cellWidget(r, ColType) == type) {
+        // A default that the new type cannot read goes.
+        const TqyReportParameter p = rowAt(r);
+        bool ok = false;
+        p.defaultValue.toDouble(&ok);
+        const bool readable = p.type == TqyReportParameter::Text ||
+                              (p.type == TqyReportParameter::Date && QDate::fromString(p.defaultValue, Qt::ISODate).isValid()) ||
+                              (p.type == TqyReportParameter::Number && ok);
+        if (!readable && grid->item(r, ColDefault))
+          grid->item(r, ColDefault)->setText(QString());
         showNumberCells(r);
+      }
   });
 }
 

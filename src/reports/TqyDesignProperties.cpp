@@ -286,7 +286,8 @@ QWidget *TqyDesignProperties::bandPage() {
   edtBandVisible->setPlaceholderText(QStringLiteral("为空时总是打印"));
   spnColumns = new QSpinBox(w);
   spnColumns->setRange(1, 50);
-  spnColumns->setKeyboardTracking(false);
+  // As typed: the column width box opens before Tab moves on to it.
+  spnColumns->setKeyboardTracking(true);
   spnColumns->setToolTip(QStringLiteral("大于 1 时，各行从左到右、再从上到下排成几栏（如标签纸）"));
   spnColumnWidth = mmBox(w, 2000);
   spnColumnWidth->setSpecialValueText(QStringLiteral("平分版心"));
