@@ -37,7 +37,17 @@ QColor qyColorOf(const QComboBox *c) {
 }
 
 void qySetColor(QComboBox *c, const QColor &col) {
-  c->setCurrentText(col.isValid() ? col.name() : (c->findText(QStringLiteral("无")) >= 0 ? QStringLiteral("无") : QString()));
+  if (!col.isValid()) {
+    c->setCurrentText(c->findText(QStringLiteral("无")) >= 0 ? QStringLiteral("无") : QString());
+    return;
+  }
+  // A colour not in the list joins it, so that its swatch shows too.
+  int i = c->findText(col.name());
+  if (i < 0) {
+    c->addItem(swatch(col), col.name());
+    i = c->count() - 1;
+  }
+  c->setCurrentIndex(i);
 }
 
 void qySetComboData(QComboBox *c, const QVariant &v) {
