@@ -538,6 +538,7 @@ void TqyDesignProperties::reload() {
     setRow(f, spnBorderWidth, text);
     setRow(f, cbbBorderColor, text);
     setRow(f, cbbStyle->parentWidget(), text);
+    markOwnLook(o->object());
     setRow(f, cbbColor, text || line || rect || bar);
     setRow(f, cbbFill, text || rect);
     setRow(f, spnLineWidth, line || rect);
@@ -605,6 +606,28 @@ void TqyDesignProperties::reload() {
     spnDefaultSize->setValue(t.font.size);
   }
   m_loading = false;
+}
+
+void TqyDesignProperties::markOwnLook(const TqyReportObject &obj) {
+  QFormLayout *f = m_objectForm;
+  // Under a style, the captions of what the object sets itself are blue.
+  const int own = obj.kind == TqyReportObject::Text && !obj.style.isEmpty() ? TqyReportStyle::ownProperties(obj) : 0;
+  using S = TqyReportStyle;
+  const QList<QPair<QWidget *, int>> looks = {{cbbFont, S::FontFamily},
+                                              {spnFontSize, S::FontSize},
+                                              {chkBold->parentWidget(), S::Bold | S::Italic | S::Underline},
+                                              {cbbAlign->parentWidget(), S::HAlign | S::VAlign},
+                                              {chkLeft->parentWidget(), S::Borders},
+                                              {spnBorderWidth, S::BorderWidth},
+                                              {cbbBorderColor, S::BorderColor},
+                                              {cbbColor, S::Color},
+                                              {cbbFill, S::Fill}};
+  for (const auto &l : looks)
+    if (auto *label = qobject_cast<QLabel *>(f->labelForField(l.first))) {
+      const bool mine = own & l.second;
+      label->setStyleSheet(mine ? QStringLiteral("color: #1f6fc5;") : QString());
+      label->setToolTip(mine ? QStringLiteral("本对象自己设的格式，不随样式") : QString());
+    }
 }
 
 void TqyDesignProperties::applyObject() {
@@ -676,6 +699,8 @@ void TqyDesignProperties::applyObject() {
                                        : QStringLiteral("%1“%2”").arg(TqyReportObject::kindCaption(obj.kind), obj.name));
   if (obj.style != cur.style)
     reload(); // the look of the new style
+  else
+    markOwnLook(obj);
 }
 
 void TqyDesignProperties::applyBand() {

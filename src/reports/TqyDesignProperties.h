@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
+struct TqyReportObject;
 class QStackedWidget;
 class QToolButton;
 class TqyDesignScene;
@@ -78,6 +79,8 @@ private:
   QWidget *reportPage();
   void setRow(QFormLayout *f, QWidget *w, bool visible);
   void fillStyles();
+  // Marks the captions of the look a styled text sets itself.
+  void markOwnLook(const TqyReportObject &obj);
   // Length boxes in the unit of the options.
   void applyUnit();
   void setLength(QDoubleSpinBox *b, double mm);

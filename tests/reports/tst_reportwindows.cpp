@@ -661,8 +661,18 @@ private Q_SLOTS:
     QVERIFY(p->chkBold->isChecked()); // … and shows the style's look
     QCOMPARE(p->cbbAlign->currentData().toInt(), int(Qt::AlignHCenter));
     // Unticking bold is the object's own choice and wins over the style.
+    // The caption of what the object sets itself is marked.
+    auto ownMark = [p](const QString &caption) {
+      for (QLabel *l : p->findChildren<QLabel *>())
+        if (l->text() == caption)
+          return !l->toolTip().isEmpty();
+      return false;
+    };
+    QVERIFY(!ownMark(QStringLiteral("字形：")));
     p->chkBold->setChecked(false);
     QCOMPARE(s->reportProperties().styled(o->object()).font.bold, false);
+    QVERIFY(ownMark(QStringLiteral("字形：")));
+    QVERIFY(!ownMark(QStringLiteral("对齐：")));
     QCOMPARE(s->reportProperties().styled(o->object()).align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     // It survives saving and loading.
     TqyReportTemplate back;
@@ -673,6 +683,7 @@ private Q_SLOTS:
     QVERIFY(p->btnStyleOnly->isEnabled());
     p->btnStyleOnly->click();
     QVERIFY(s->reportProperties().styled(o->object()).font.bold);
+    QVERIFY(!ownMark(QStringLiteral("字形：")));
     QVERIFY(p->chkBold->isChecked());
     // Renamed, the style keeps its objects.
     TqyReportStyle renamedStyle = styles[0];
