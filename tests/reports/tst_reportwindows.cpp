@@ -41,6 +41,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QDoubleSpinBox>
+#include <QFontComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -728,6 +729,20 @@ private Q_SLOTS:
     o.fontFamily = QStringLiteral("Noto Serif CJK SC");
     o.fontSize = 12;
     o.unit = QStringLiteral("cm");
+    // The dialog shows the options and gives back what it shows; without
+    // its own font, new texts take the report's.
+    {
+      TfrmRPOptions dlgOptions(o);
+      QCOMPARE(dlgOptions.spnGrid->value(), 2.0);
+      QVERIFY(!dlgOptions.chkShowGrid->isChecked());
+      QVERIFY(dlgOptions.chkOwnFont->isChecked() && dlgOptions.cbbFont->isEnabled());
+      QCOMPARE(dlgOptions.cbbUnit->currentData().toString(), QStringLiteral("cm"));
+      QVERIFY(dlgOptions.options() == o);
+      dlgOptions.chkOwnFont->setChecked(false);
+      QVERIFY(!dlgOptions.cbbFont->isEnabled());
+      QVERIFY(dlgOptions.options().fontFamily.isEmpty());
+      QCOMPARE(dlgOptions.options().fontSize, 0.0);
+    }
     {
       TfrmRPDesigner d;
       QVERIFY(d.scene()->options() == TqyDesignOptions());
