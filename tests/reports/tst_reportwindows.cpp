@@ -943,6 +943,41 @@ private Q_SLOTS:
     d.tabs()->setCurrentIndex(1);
     QApplication::processEvents();
     shot(&d, QStringLiteral("designer-preview-tab.png"));
+    d.tabs()->setCurrentIndex(0);
+
+    // The designer's own dialogs: styles, dialog page, options.
+    TqyReportStyle title;
+    title.name = QStringLiteral("标题");
+    title.font.size = 16;
+    title.font.bold = true;
+    title.align = Qt::AlignHCenter | Qt::AlignVCenter;
+    title.fill = QColor(QStringLiteral("#dce6f1"));
+    title.borders = TqyReportObject::BorderAll;
+    TqyReportStyle note;
+    note.name = QStringLiteral("备注");
+    note.font.italic = true;
+    note.color = QColor(QStringLiteral("#595959"));
+    TfrmRPStyles styles({title, note}, d.scene()->reportProperties().font, &d);
+    styles.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&styles));
+    shot(&styles, QStringLiteral("designer-styles.png"));
+    TqyReportParameter first;
+    first.name = QStringLiteral("起始标签");
+    first.caption = QStringLiteral("从第几张标签开始");
+    first.defaultValue = QStringLiteral("1");
+    first.min = 1;
+    first.max = 24;
+    TqyReportParameter until;
+    until.name = QStringLiteral("截止日期");
+    until.type = TqyReportParameter::Date;
+    TfrmRPParameters page({first, until}, &d);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    shot(&page, QStringLiteral("designer-dialog-page.png"));
+    TfrmRPOptions options(d.scene()->options(), &d);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    shot(&options, QStringLiteral("designer-options.png"));
 
     // A long list: page 2 repeats the column header below the page header.
     QObject goodsWindow;
