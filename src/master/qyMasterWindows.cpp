@@ -9,8 +9,11 @@
 #include "TfrmImport.h"
 #include "TfrmMergeClientOrSupplier.h"
 #include "TfrmPostalArea.h"
+#include "TfrmSearchRecord.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
+
+#include <QLineEdit>
 
 int qyMarkImportedPartners(const QString &kind, const QVariant &lastKeyBefore) {
   TqyQuery q;
@@ -52,6 +55,11 @@ void registerMasterWindows() {
   });
   TqyModuleRegistry::registerCommand(QStringLiteral("TfrmChooseClientOrSupplier"),
                                      [](QWidget *, const QVariantList &) { TfrmChooseClientOrSupplier::instance(); });
+  // The partner criteria of the record search windows (TqySearchCriterion::partner).
+  TqyModuleRegistry::registerCommand(TfrmSearchRecord::partnerChooserCommand(), [](QWidget *box, const QVariantList &) {
+    if (auto *e = qobject_cast<QLineEdit *>(box))
+      qyAttachPartnerChooser(e);
+  });
   // The import of grids 9 and 10 appends partners as the sheet holds them;
   // a row without a kind would belong to neither list, so it takes the kind
   // of the menu it was imported from.

@@ -8,7 +8,8 @@
 //   dialogs   "TfrmCompany", "TfrmAccount", "TfrmBankAccount", "TfrmPostalArea"
 //   commands  "TfrmChooseClientOrSupplier" (prepares the partner chooser),
 //             "ImportGridData" (the import menus; partners imported through
-//             grid 9 or 10 become clients or suppliers)
+//             grid 9 or 10 become clients or suppliers),
+//             "AttachPartnerChooser" (the partner criteria of search windows)
 //
 // The main window tests each entry's permission before it runs it.
 

@@ -1,11 +1,13 @@
 #include "TfrmEAD.h"
 
 #include "TfrmImport.h"
+#include "TqyPictureField.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
 #include "qyAuthority.h"
 #include "qySql.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -61,7 +63,7 @@ TqyModuleDef TfrmEAD::moduleDef() {
 
 TfrmEAD::TfrmEAD(QWidget *parent) : TfrmPrintList(moduleDef(), QStringLiteral("O02Y02A6B04"), parent) {
   using F = TqyFormField;
-  pages()->addTab(formPage({
+  QWidget *form = formPage({
                               {QStringLiteral("职工编号："), QStringLiteral("EadCardID")},
                               {QStringLiteral("职工姓名："), QStringLiteral("EadName")},
                               {QStringLiteral("性　　别："), QStringLiteral("EadSex"), F::Dictionary, QStringLiteral("性别资料")},
@@ -80,8 +82,20 @@ TfrmEAD::TfrmEAD(QWidget *parent) : TfrmPrintList(moduleDef(), QStringLiteral("O
                               {QStringLiteral("移动电话："), QStringLiteral("EadMobile")},
                               {QStringLiteral("居住地址："), QStringLiteral("EadAddress"), F::Text, {}, 3},
                               {QStringLiteral("家宅电话："), QStringLiteral("EadHomePhone")},
-                          }),
-                  QStringLiteral("基本信息"));
+                          });
+  // The photo printed on the badge, beside the fields.
+  auto *page = new QWidget;
+  auto *h = new QHBoxLayout(page);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->addWidget(form, 1);
+  auto *photoBox = new QVBoxLayout;
+  m_photo = new TqyPictureField(cds(), QStringLiteral("EadPhoto"), [this] { return isEditing(); });
+  m_photo->setFixedSize(150, 200);
+  photoBox->addWidget(new QLabel(QStringLiteral("照　　片：")));
+  photoBox->addWidget(m_photo);
+  photoBox->addStretch(1);
+  h->addLayout(photoBox);
+  pages()->addTab(page, QStringLiteral("基本信息"));
 }
 
 // --- labels ---------------------------------------------------------------------

@@ -18,11 +18,17 @@ private:
   QString m_codeImport;
 };
 
+class TqyPictureField;
+
 class TfrmEAD : public TfrmPrintList {
   Q_OBJECT
 public:
   explicit TfrmEAD(QWidget *parent = nullptr);
   static TqyModuleDef moduleDef();
+  TqyPictureField *photo() const { return m_photo; }
+
+private:
+  TqyPictureField *m_photo = nullptr;
 };
 
 class TfrmLabel : public TfrmPrintList {

@@ -154,6 +154,7 @@ TqySearchDef TfrmSeachSample::searchDef() {
     s.criteria.append({QString::fromUtf8(caption), QLatin1String(field)});
   };
   add("对方公司：", "SpComp");
+  s.criteria.last().partner = true;
   add("商品名称：", "SpGoodsName");
   add("商品编号：", "SpGoodsCode");
   add("商品规格：", "SpGoodsSpec");

@@ -264,6 +264,7 @@ TqySearchDef TfrmSearchSend::searchDef() {
   add("单据号：", "SendNo");
   add("寄送类别：", "SendType");
   add("收件单位：", "SendSjComp");
+  s.criteria.last().partner = true;
   add("收件人：", "SendSjPerson");
   add("移动电话：", "SendSjMobile");
   add("联系固话：", "SendSjTel");
@@ -273,6 +274,7 @@ TqySearchDef TfrmSearchSend::searchDef() {
   add("省籍：", "SendSjProvince");
   add("市籍：", "SendSjCity");
   add("寄件单位：", "SendJjComp");
+  s.criteria.last().partner = true;
   add("寄件人：", "SendJjPerson");
   add("移动电话：", "SendJjMobile");
   add("联系固话：", "SendJjTel");

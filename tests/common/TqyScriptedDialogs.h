@@ -23,6 +23,7 @@ public:
   // answered with its default button.
   void answer(Answer a) { m_answers.enqueue(a); }
   void answerFile(const QString &path) { m_files.enqueue(path); }
+  int pendingFiles() const { return int(m_files.size()); } // scripted files not asked for yet
   void answerText(const QString &text) { m_texts.enqueue(text); } // a null QString cancels
   // The filter picked in the next save chooser that reports one (the
   // proposed filter stays when none is scripted).

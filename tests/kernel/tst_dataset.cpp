@@ -7,6 +7,8 @@
 #include "TqyTransaction.h"
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QtTest>
@@ -52,6 +54,50 @@ private Q_SLOTS:
     QCOMPARE(line.cursorPosition(), 0);
     QVERIFY(combo.currentText().endsWith("end"));
     QCOMPARE(combo.lineEdit()->cursorPosition(), 0);
+  }
+
+  // A date typed into a blank bound date box is stored when the box is left
+  // (or Enter pressed), in the box's own form or a few common others; text
+  // that is no date leaves the field empty.
+  void typedDatesEnterBlankDateBoxes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter"); // Enter, not leaving the box
+    QTest::addColumn<QDate>("stored");
+    QTest::newRow("as shown") << "2026-12-20" << false << QDate(2026, 12, 20);
+    QTest::newRow("digits only") << "20261220" << false << QDate(2026, 12, 20);
+    QTest::newRow("short month and day, Enter") << "2026-1-5" << true << QDate(2026, 1, 5);
+    QTest::newRow("slashes") << "2026/1/5" << false << QDate(2026, 1, 5);
+    QTest::newRow("no such day") << "20260231" << false << QDate();
+  }
+  void typedDatesEnterBlankDateBoxes() {
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QDate, stored);
+    TqyDataSet ds;
+    QVERIFY2(ds.open("select SendID, SendCode, SendDate from TSend where 1=0"), qPrintable(ds.lastError()));
+    ds.append();
+    QWidget form;
+    auto *lay = new QVBoxLayout(&form);
+    auto *date = new QDateEdit;
+    date->setDisplayFormat("yyyy-MM-dd");
+    auto *code = new QLineEdit;
+    lay->addWidget(date);
+    lay->addWidget(code);
+    TqyBinder binder(&ds);
+    binder.bind(date, "SendDate");
+    binder.bind(code, "SendCode");
+    binder.load();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    date->setFocus();
+    QVERIFY(date->hasFocus());
+    QTest::keyClicks(date, typed);
+    if (enter)
+      QTest::keyClick(date, Qt::Key_Return);
+    else
+      code->setFocus();
+    QCOMPARE(ds.value("SendDate").toDate(), stored);
+    QCOMPARE(date->date(), stored.isValid() ? stored : TqyBinder::nullDate());
   }
 
   void fieldsAndTypesAreTheSameOnBothEngines() {

@@ -4,12 +4,15 @@
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
 #include "TqyOperatorFixture.h"
+#include "TqyPictureField.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
 #include "qySql.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -83,6 +86,52 @@ private Q_SLOTS:
 
   // Label captions come from the label grid's system-default captions,
   // the built-in ones where the grid has none.
+  // The badge photo: a click while editing loads a picture file into the
+  // row, a large one scaled down; it is stored with the row and read back;
+  // a file that is no picture is refused and leaves the photo as it was; a
+  // click while browsing does nothing.
+  void badgePhoto() {
+    registerPrintListWindows();
+    TfrmEAD w;
+    QVERIFY(w.FormShow());
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.png"), junk = dir.filePath("junk.jpg");
+    QImage img(3000, 2000, QImage::Format_RGB32);
+    img.fill(Qt::darkBlue);
+    QVERIFY(img.save(big));
+    QFile j(junk);
+    QVERIFY(j.open(QIODevice::WriteOnly));
+    j.write("not a picture");
+    j.close();
+
+    w.btnNewClick();
+    w.cds()->setValue("EadCardID", "E-7");
+    w.photo()->show();
+    dlg->answerFile(big);
+    QTest::mouseClick(w.photo(), Qt::LeftButton);
+    QVERIFY(w.photo()->hasPicture());
+    dlg->clear();
+    QVERIFY(!w.photo()->loadFile(junk));
+    QVERIFY2(dlg->lastText().contains("不是有效的图片文件"), qPrintable(dlg->lastText()));
+    QVERIFY(w.photo()->hasPicture());
+    QVERIFY(w.btnSaveClick());
+    TqyQuery q;
+    QVERIFY(q.exec("select EadPhoto from TEAD where EadCardID=?", {"E-7"}) && q.next());
+    const QImage stored = QImage::fromData(q.value(0).toByteArray());
+    QCOMPARE(stored.size(), QSize(1200, 800));
+
+    // Browsing: a click opens nothing and the photo stays.
+    dlg->answerFile(big);
+    QTest::mouseClick(w.photo(), Qt::LeftButton);
+    QCOMPARE(dlg->pendingFiles(), 1);
+    w.btnEditClick();
+    w.photo()->clearPicture();
+    QVERIFY(!w.photo()->hasPicture());
+    QVERIFY(w.btnSaveClick());
+    QVERIFY(q.exec("select EadPhoto from TEAD where EadCardID=?", {"E-7"}) && q.next());
+    QVERIFY(q.value(0).isNull() || q.value(0).toByteArray().isEmpty());
+  }
+
   void labelCaptions() {
     QVERIFY(ExecSql("update DicGrids set Caption='品名' where GridID=25 and FieldName='LbText01' and GridUser='系统默认'"));
     QVERIFY(ExecSql("delete from DicGrids where GridID=25 and FieldName in ('LbDate02', 'LbMemo01')"));

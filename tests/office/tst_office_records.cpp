@@ -1,4 +1,5 @@
 #include "TfrmOfficeRecords.h"
+#include "TfrmSend.h"
 #include "TMPonChick.h"
 #include "TfrmPreview.h"
 #include "TqyBinder.h"
@@ -20,9 +21,11 @@
 #include <functional>
 #include <memory>
 
-// The vehicle use, leave, travel and contact-letter registers: one table of
-// cases over their declarations (required fields, numbering, defaults, copy),
-// then their search windows, on the engine of this run.
+// The office registers: one table of cases over their declarations (required
+// fields, numbering, defaults, copy) and one over their search scopes, with
+// the vehicle use, leave, travel and contact-letter windows in more detail;
+// on the engine of this run. What only one module does is tested with it
+// (tst_send, tst_stocklist, tst_sample, tst_eadlabel).
 class TestOfficeRecords : public QObject {
   Q_OBJECT
   std::unique_ptr<TqyTestDb> db;
@@ -56,7 +59,7 @@ class TestOfficeRecords : public QObject {
   }
 
 private Q_SLOTS:
-  void initTestCase() { registerOfficeRecordWindows(); }
+  void initTestCase() { registerOfficeWindows(); } // every office window
   void init() {
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
@@ -88,6 +91,14 @@ private Q_SLOTS:
     QTest::newRow("contact letter") << "TfrmContactLetter" << "LL" << ""
                                     << QStringLiteral("联络类型、主题、事由为必填项目！")
                                     << QVariantMap{{"CLTheme", "交期"}, {"CLSubject", "催货"}, {"CLType", "内部"}};
+    QTest::newRow("shipment") << "TfrmSend" << "JS" << ""
+                              << QStringLiteral("寄送类型、包裹货物、收寄件单位、寄送单位及单号为必填项目！")
+                              << QVariantMap{{"SendGoods", "样品"}, {"SendSjComp", "华南机电"}, {"SendComp", "顺丰速运"},
+                                             {"SendNo", "SF100"}, {"SendType", "样品"}};
+    QTest::newRow("purchase request") << "TfrmStockList" << "SG" << ""
+                                      << QStringLiteral("申购类别、申购部门、需求日期为必填项目！")
+                                      << QVariantMap{{"SlDept", "采购部"}, {"SlRequiredDate", QDate(2026, 3, 20)},
+                                                     {"SlType", "原材料"}};
   }
   void requiredCodeAndDefaults() {
     QFETCH(QString, cls);
@@ -151,7 +162,8 @@ private Q_SLOTS:
     QVERIFY(w.btnSaveClick());
     QVERIFY(w.cds()->text("CLCode") != shown);
     QCOMPARE(count("TContactLetter"), 2);
-    // The letter window has no copy: 复制 neither checks nor changes anything.
+    // The letter window has no copy: 复制 is disabled, and neither checks nor changes anything.
+    QVERIFY(!w.button("btnCopy")->isEnabled());
     w.btnCopyClick();
     QCOMPARE(w.mode(), int(TfrmModule::Browse));
   }
@@ -192,6 +204,19 @@ private Q_SLOTS:
     QCOMPARE(leave.cds()->recordCount(), 1);
     QCOMPARE(leave.cds()->text("LCode"), QStringLiteral("QJ-1"));
     QCOMPARE(count("TLeave"), 1);
+
+    // Travel alike, under its own code.
+    QVERIFY(ExecSql("insert into TTravel (TCode, TDate, TMaker, TCardID, TName, TSubject, TType) "
+                    "values ('CC-1', ?, 'Admin', 'E2', '李四', '事', '国内')",
+                    {QDate(2026, 3, 15)}));
+    TfrmTravel travel;
+    travel.FormShow();
+    const int travelBefore = logRows("O02Y02A4B03");
+    travel.btnCopyClick();
+    QCOMPARE(logRows("O02Y02A4B03"), travelBefore + 1);
+    QCOMPARE(travel.mode(), int(TfrmModule::Browse));
+    QCOMPARE(travel.cds()->recordCount(), 1);
+    QCOMPARE(count("TTravel"), 1);
   }
 
   // The time button puts the current time in while the field is writable,
@@ -257,6 +282,18 @@ private Q_SLOTS:
     QTest::newRow("vehicle B4 department") << "TfrmSearchPrivateCar" << QStringList{"O02Y02A2B10B4"}
                                            << QStringList{"乙", "甲"};
     QTest::newRow("letter own") << "TfrmSearchContactLetter" << QStringList{} << QStringList{"甲"};
+    QTest::newRow("vehicle own") << "TfrmSearchPrivateCar" << QStringList{} << QStringList{"甲"};
+    QTest::newRow("vehicle B5 all") << "TfrmSearchPrivateCar" << QStringList{"O02Y02A2B10B5"}
+                                    << QStringList{"丙", "乙", "甲"};
+    QTest::newRow("letter B4 department") << "TfrmSearchContactLetter" << QStringList{"O02Y02A5B09B4"}
+                                          << QStringList{"乙", "甲"};
+    QTest::newRow("letter B5 all") << "TfrmSearchContactLetter" << QStringList{"O02Y02A5B09B5"}
+                                   << QStringList{"丙", "乙", "甲"};
+    QTest::newRow("purchase request own") << "TfrmSearchStockList" << QStringList{} << QStringList{"甲"};
+    QTest::newRow("purchase request B4 department") << "TfrmSearchStockList" << QStringList{"O03Y04A1B10B4"}
+                                                    << QStringList{"乙", "甲"};
+    QTest::newRow("purchase request B5 all") << "TfrmSearchStockList" << QStringList{"O03Y04A1B10B5"}
+                                             << QStringList{"丙", "乙", "甲"};
   }
   void searchScopes() {
     QFETCH(QString, cls);

@@ -1,3 +1,4 @@
+#include "TfrmChooseClientOrSupplier.h"
 #include "TfrmChooseGoodsForCbb.h"
 #include "TfrmDM.h"
 #include "TfrmSample.h"
@@ -9,6 +10,7 @@
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
+#include "qyMasterWindows.h"
 #include "qySql.h"
 
 #include <QAction>
@@ -38,6 +40,7 @@ class TestSample : public QObject {
   }
 
 private Q_SLOTS:
+  void initTestCase() { registerMasterWindows(); } // the partner chooser
   void init() {
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
@@ -243,6 +246,43 @@ private Q_SLOTS:
     QCOMPARE(module->cds()->recordCount(), 1);
     QCOMPARE(module->cds()->text("SpCode"), codes.first());
     delete module;
+  }
+
+  // 对方公司 drops down the partner chooser: it lists clients and
+  // suppliers, the partner picked fills the criterion, and the query finds
+  // that partner's requests only.
+  void partnerCriterionPicks() {
+    QVERIFY(ExecSql("insert into TClient (ClientCode, ClientName, ClientFlag, ClientContact) values "
+                    "('C01', '华南机电', '客户', '周工'), ('S01', '东方机电', '供应商', '吴经理'), "
+                    "('C02', '北方贸易', '客户', '郑总')"));
+    insertSample("YP-1", QDate::currentDate(), "Admin", "华南机电", "轴承A");
+    insertSample("YP-2", QDate::currentDate(), "Admin", "北方贸易", "轴承B");
+    insertSample("YP-3", QDate::currentDate(), "Admin", "东方机电有限公司", "电机");
+    TfrmSeachSample s;
+    s.resize(1100, 700);
+    s.show();
+    QLineEdit *box = s.criterion("SpComp");
+    QVERIFY(box);
+    QVERIFY2(!box->actions().isEmpty(), "no partner chooser on 对方公司");
+    box->actions().first()->trigger();
+    TfrmChooseClientOrSupplier *chooser = TfrmChooseClientOrSupplier::instance();
+    QVERIFY(chooser->panel() && chooser->panel()->isVisible());
+    chooser->edtSearch->clear();
+    chooser->btnSearchClick();
+    QStringList listed;
+    for (int r = 0; r < chooser->cdsClient->recordCount(); ++r)
+      listed << chooser->cdsClient->value(r, "ClientName").toString();
+    QCOMPARE(listed, (QStringList{"华南机电", "东方机电", "北方贸易"}));
+    chooser->edtSearch->setText("东方");
+    chooser->btnSearchClick();
+    QVERIFY(chooser->grdClientDblClick());
+    QVERIFY(!chooser->panel()->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("东方机电"));
+    QVERIFY(s.btnQueryClick());
+    QCOMPARE(s.result()->recordCount(), 1);
+    QCOMPARE(s.result()->text("SpCode"), QStringLiteral("YP-3"));
+    // The other criteria have no chooser.
+    QVERIFY(s.criterion("SpGoodsName")->actions().isEmpty());
   }
 
   // Both windows open from the main window's entries.

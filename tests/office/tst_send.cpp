@@ -1,4 +1,5 @@
 #include "TfrmSend.h"
+#include "TfrmChooseClientOrSupplier.h"
 #include "TMPonChick.h"
 #include "TfrmPreview.h"
 #include "TqyBinder.h"
@@ -10,11 +11,13 @@
 #include "TqyScriptedDialogs.h"
 #include "TqyTabWalk.h"
 #include "TqyTestDb.h"
+#include "qyMasterWindows.h"
 #include "qySql.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QDateEdit>
@@ -64,6 +67,7 @@ class TestSend : public QObject {
   }
 
 private Q_SLOTS:
+  void initTestCase() { registerMasterWindows(); } // the partner chooser of the search
   void init() {
     db = std::make_unique<TqyTestDb>();
     QVERIFY2(db->ok(), qPrintable(db->error()));
@@ -570,6 +574,53 @@ private Q_SLOTS:
       QVERIFY2(p && dlg->count() == 0, qPrintable(a->text() + ": " + dlg->lastText()));
       delete p;
     }
+  }
+
+  // The recipient's and the sender's company drop down the partner chooser;
+  // the partner picked fills its block as typing its name does, and the
+  // query finds the shipments to that partner.
+  void searchPartnerChooserFillsTheBlock() {
+    QVERIFY(ExecSql("insert into TClient (ClientCode, ClientName, ClientFlag, ClientContact, ClientContactMP, ClientTel, "
+                    "ClientAddress, ClientZip) values ('C01', '华北机电', '客户', '冯工', '13900000001', '010-1', "
+                    "'北京市朝阳区', '100020'), ('C02', '华北机电配件厂', '客户', '陈工', '', '', '', '')"));
+    for (const char *to : {"华北机电", "华北机电配件厂"})
+      QVERIFY(ExecSql("insert into TSend (SendCode, SendDate, SendMaker, SendGoods, SendSjComp) values (?,?,?,?,?)",
+                      {QString::fromUtf8(to), QDate::currentDate(), "Admin", "货", QString::fromUtf8(to)}));
+    TfrmSearchSend s;
+    s.resize(1100, 700);
+    s.show();
+    for (const char *f : {"SendSjComp", "SendJjComp"})
+      QVERIFY2(!s.criterion(f)->actions().isEmpty(), f);
+    QVERIFY(s.criterion("SendSjPerson")->actions().isEmpty());
+    // Typed, not picked: two partners hold the text, the block stays empty
+    // and the text is searched as typed.
+    QInputMethodEvent typed; // as an input method types Chinese
+    typed.setCommitString(QStringLiteral("华北"));
+    QApplication::sendEvent(s.criterion("SendSjComp"), &typed);
+    QCOMPARE(s.criterion("SendSjComp")->text(), QStringLiteral("华北"));
+    QVERIFY(s.criterion("SendSjPerson")->text().isEmpty());
+    QVERIFY(s.btnQueryClick());
+    QCOMPARE(s.result()->recordCount(), 2);
+    s.criterion("SendSjComp")->actions().first()->trigger();
+    TfrmChooseClientOrSupplier *chooser = TfrmChooseClientOrSupplier::instance();
+    QVERIFY(chooser->panel() && chooser->panel()->isVisible());
+    chooser->edtSearch->setText("冯工");
+    chooser->btnSearchClick();
+    QCOMPARE(chooser->cdsClient->recordCount(), 1);
+    QVERIFY(chooser->grdClientDblClick());
+    QCOMPARE(s.criterion("SendSjComp")->text(), QStringLiteral("华北机电"));
+    QCOMPARE(s.criterion("SendSjPerson")->text(), QStringLiteral("冯工"));
+    QCOMPARE(s.criterion("SendSjMobile")->text(), QStringLiteral("13900000001"));
+    QCOMPARE(s.criterion("SendSjZip")->text(), QStringLiteral("100020"));
+    QCOMPARE(s.criterion("SendSjCountry")->text(), QStringLiteral("中国"));
+    // The block's other criteria are not stored on these shipments.
+    for (const char *f : {"SendSjPerson", "SendSjMobile", "SendSjTel", "SendSjAddress", "SendSjZip", "SendSjCountry"})
+      s.criterion(f)->clear();
+    QVERIFY(s.btnQueryClick());
+    QCOMPARE(s.result()->recordCount(), 2); // "华北机电" is a part of the other name too
+    s.criterion("SendSjComp")->setText("配件");
+    QVERIFY(s.btnQueryClick());
+    QCOMPARE(s.result()->recordCount(), 1);
   }
 
   void searchSwapsBlocks() {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +99,42 @@ private Q_SLOTS:
     QCOMPARE(img.size(), QSize(595, 842)); // A4 at 72 dpi
   }
 
+  // The 3 × 8 label sheet of the label window, started at label 5 of a
+  // used sheet: each label lands in its cell of the paper, read back from
+  // the PDF's word boxes (points from the page's top left).
+  void labelSheetStartsAtTheGivenLabel() {
+    const QString pdf = dir.filePath(QStringLiteral("标签.pdf"));
+    const QString rows = QStringLiteral(
+        "标签列表=with recursive n(i) as (select 1 union all select i+1 from n where i<22) "
+        "select 'K'||substr('0'||i,-2) as LbText01, 'T'||substr('0'||i,-2) as LbText02, '' as LbText03, '' as LbText04 from n");
+    const Run r = run(admin(), {QStringLiteral("render"), QStringLiteral(BREVIO_SOURCE_DIR "/db/reports/label-sheet-3x8.fr3"), pdf,
+                                QStringLiteral("--db"), db, QStringLiteral("--data"), rows, QStringLiteral("--param"),
+                                QStringLiteral("起始标签=5")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains(QStringLiteral("已输出 2 页")), qPrintable(r.out));
+    const Run boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QCOMPARE(boxes.code, 0);
+    // page, column and row of each title word
+    QHash<QString, std::tuple<int, int, int>> cells;
+    int page = 0;
+    const QRegularExpression word(QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>(T\d\d)</word>)re"));
+    for (const QString &line : boxes.out.split(QLatin1Char('\n'))) {
+      if (line.contains(QLatin1String("<page ")))
+        ++page;
+      const auto m = word.match(line);
+      if (!m.hasMatch())
+        continue;
+      const double x = m.captured(1).toDouble() / 72 * 25.4, y = m.captured(2).toDouble() / 72 * 25.4;
+      cells.insert(m.captured(3), {page, int(std::lround((x - 4) / 70)), int(std::lround((y - 3.5) / 37))});
+    }
+    QCOMPARE(cells.size(), 22);
+    QCOMPARE(cells.value("T01"), std::make_tuple(1, 1, 1)); // label 5: second row, middle
+    QCOMPARE(cells.value("T02"), std::make_tuple(1, 2, 1));
+    QCOMPARE(cells.value("T03"), std::make_tuple(1, 0, 2));
+    QCOMPARE(cells.value("T20"), std::make_tuple(1, 2, 7)); // the last label of the sheet
+    QCOMPARE(cells.value("T21"), std::make_tuple(2, 0, 0)); // the next sheet from its first label
+  }
+
   void errorsAreReported_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("code");
@@ -110,6 +147,10 @@ private Q_SLOTS:
     QTest::newRow("missing template") << QStringList{dir.filePath(QStringLiteral("无.fr3")), out} << 1 << "无法打开报表文件";
     QTest::newRow("wrong output") << QStringList{t, dir.filePath(QStringLiteral("x.doc"))} << 2 << "须以 .pdf 或 .png 结尾";
     QTest::newRow("data without database") << QStringList{t, out, "--data", "a=select 1"} << 2 << "需要 --db";
+    const QString labels = QStringLiteral(BREVIO_SOURCE_DIR "/db/reports/label-sheet-3x8.fr3");
+    QTest::newRow("unknown parameter") << QStringList{labels, out, "--param", "起始=5"} << 1 << "没有参数“起始”";
+    QTest::newRow("parameter out of range") << QStringList{labels, out, "--param", "起始标签=25"} << 1 << "1 到 24 之间的数字";
+    QTest::newRow("parameter without value") << QStringList{labels, out, "--param", "5"} << 2 << "参数名=值";
   }
   void errorsAreReported() {
     QFETCH(QStringList, args);

@@ -476,6 +476,10 @@ void TfrmModule::SetDefault() {
                         "btnClose", "btnFind", "btnFirst", "btnPrior", "btnNext", "btnLast"})
     if (QToolButton *b = m_buttons.value(QLatin1String(n)))
       b->setEnabled(true);
+  // A window without a copy shows 复制 disabled rather than a button that does nothing.
+  if (!m_def.copyAction && !m_copyMenu)
+    if (QToolButton *b = m_buttons.value(QStringLiteral("btnCopy")))
+      b->setEnabled(false);
   m_buttons.value(QStringLiteral("btnPrint"))->setEnabled(m_printAllowed);
   m_buttons.value(QStringLiteral("btnSave"))->setEnabled(false);
   m_buttons.value(QStringLiteral("btnCancel"))->setEnabled(false);
@@ -514,7 +518,7 @@ void TfrmModule::SetEdit() {
   m_grid->setEnabled(m_def.listEditsCurrent);
   lockListToCurrent();
   setLinesEditable(true);
-  if (m_def.copyInEdit)
+  if (m_def.copyInEdit && m_def.copyAction)
     if (QToolButton *b = m_buttons.value(QStringLiteral("btnCopy")))
       b->setEnabled(true);
   StateChanged();

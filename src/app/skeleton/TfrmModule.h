@@ -129,7 +129,7 @@ struct TqyModuleDef {
   QString requiredMessage;
   QStringList locked; // stay read-only while editing (code, date, maker, auditor …)
   QStringList copyFields; // kept by 复制 over the new record's defaults
-  bool copyAction = true; // false: 复制 does nothing
+  bool copyAction = true; // false: 复制 does nothing (its button disabled)
   bool copyChecksOnly = false; // 复制 checks codeCopy and changes nothing
   // Date-time fields a new record starts with the business date in.
   QStringList businessDateFields;

@@ -159,6 +159,15 @@ QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const 
   return sql;
 }
 
+void TfrmSearchRecord::attachPartnerChooser(QLineEdit *box) {
+  // The chooser belongs to the partner windows, which register it as a
+  // command: the search window knows it by name only.
+  if (auto attach = TqyModuleRegistry::command(partnerChooserCommand()))
+    attach(box, {});
+  else
+    qWarning("TfrmSearchRecord: no partner chooser registered for %s", qPrintable(box->objectName()));
+}
+
 QString TfrmSearchRecord::literalPattern(const QString &text) { return TqyDialect::containsPattern(text); }
 
 QDateEdit *TfrmSearchRecord::nullableDateEdit(const QString &name) {
@@ -169,6 +178,7 @@ QDateEdit *TfrmSearchRecord::nullableDateEdit(const QString &name) {
   d->setMinimumDate(TqyBinder::nullDate());
   d->setSpecialValueText(QStringLiteral("（不限）"));
   d->setDate(TqyBinder::nullDate());
+  TqyBinder::acceptTypedDates(d);
   return d;
 }
 
@@ -282,6 +292,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
       e->setObjectName(c.field);
       box = e;
     }
+    if (c.partner)
+      attachPartnerChooser(e);
     if (c.decorate)
       c.decorate(e);
     if (c.number)
@@ -555,11 +567,14 @@ void TfrmSearchRecord::CompanyChanged(const QString &compField) {
   qyRunAction([&] {
     const QString typed = text(compField);
     const QStringList names = typed.isEmpty() ? QStringList() : qyClientNamesLike(typed);
-    if (names.size() == 1) {
+    // One partner holds the text, or one is named exactly so (picked from the
+    // partner chooser, or typed in full while longer names contain it).
+    const QString name = names.size() == 1 ? names.first() : names.contains(typed) ? typed : QString();
+    if (!name.isEmpty()) {
       TqyQuery q;
       q.execOrThrow(QStringLiteral("select ClientName, ClientContact, ClientContactMP, ClientTel, ClientAddress, ClientZip "
                                    "from TClient where ClientName=?"),
-                    {names.first()});
+                    {name});
       if (q.next()) {
         setText(blk.comp, q.value(0).toString());
         setText(blk.person, q.value(1).toString());

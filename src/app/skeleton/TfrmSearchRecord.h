@@ -45,6 +45,10 @@ struct TqySearchCriterion {
   QString inKey, inSelect;
   // Gives the box more (a chooser dropped down under it …).
   std::function<void(QLineEdit *)> decorate;
+  // A partner criterion: the box drops down the partner chooser (clients and
+  // suppliers); the name picked fills the box. Typed text searches as typed
+  // in any other box.
+  bool partner = false;
 };
 
 // A choice among fixed conditions ("付款 / 收款 / 全部"), shown as radio
@@ -181,6 +185,10 @@ public:
   static QString likeEscape() { return QStringLiteral(" escape '\\'"); }
   // A date criterion that may be empty ("（不限）"), empty at first.
   static QDateEdit *nullableDateEdit(const QString &name);
+  // The command (TqyModuleRegistry) that gives a box the partner chooser,
+  // run with the box as its widget; registered by the partner windows.
+  static QString partnerChooserCommand() { return QStringLiteral("AttachPartnerChooser"); }
+  static void attachPartnerChooser(QLineEdit *box);
 
   void FormShow();
   bool btnQueryClick();

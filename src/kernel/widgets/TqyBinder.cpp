@@ -58,8 +58,75 @@ private:
     static bool move(QWidget *from, bool next) { return (from->*(&FocusMover::focusNextPrevChild))(next); }
   };
 };
+
+// A date typed into a blank date box is read when the box is left or Enter
+// is pressed: as the box shows dates, or as 20261220, 2026-1-5, 2026/1/5,
+// 2026.1.5 or 2026年1月5日 (a date-time box then takes 00:00). The box itself
+// drops what is typed while it shows no date.
+class TypedDateReader : public QObject {
+public:
+  explicit TypedDateReader(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("qyTypedDateReader")); }
+  bool eventFilter(QObject *o, QEvent *e) override {
+    auto *d = static_cast<QDateTimeEdit *>(o);
+    if (e->type() == QEvent::FocusOut) {
+      read(d);
+      return false;
+    }
+    if (e->type() != QEvent::KeyPress || d->isReadOnly())
+      return false;
+    auto *k = static_cast<QKeyEvent *>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      read(d);
+      return false;
+    }
+    // A blank box has no sections to type into: what is typed is kept here
+    // and shown as it stands until it is read.
+    if (d->date() != d->minimumDate() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      return false;
+    if (k->key() == Qt::Key_Backspace)
+      m_typed.chop(1);
+    else if (k->key() == Qt::Key_Escape)
+      m_typed.clear();
+    else if (!k->text().isEmpty() && k->text().at(0).isPrint())
+      m_typed += k->text();
+    else
+      return false;
+    show(d);
+    return true;
+  }
+  void read(QDateTimeEdit *d) {
+    const QString typed = m_typed.trimmed();
+    m_typed.clear();
+    if (typed.isEmpty() || d->isReadOnly()) {
+      show(d);
+      return;
+    }
+    QDateTime at = QDateTime::fromString(typed, d->displayFormat());
+    if (!at.isValid())
+      for (const char *f : {"yyyyMMdd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyy年M月d日", "yyyy-M-d H:mm", "yyyy/M/d H:mm"}) {
+        at = QDateTime::fromString(typed, QLatin1String(f));
+        if (at.isValid())
+          break;
+      }
+    if (at.isValid() && at.date() > d->minimumDate() && at.date() <= d->maximumDate())
+      d->setDateTime(at);
+    else
+      show(d); // no date: the box is blank again
+  }
+
+private:
+  void show(QDateTimeEdit *d) {
+    if (auto *line = d->findChild<QLineEdit *>())
+      line->setText(m_typed.isEmpty() ? d->specialValueText() : m_typed);
+  }
+  QString m_typed;
+};
 } // namespace
 
+void TqyBinder::acceptTypedDates(QDateTimeEdit *d) {
+  if (!d->findChild<QObject *>(QStringLiteral("qyTypedDateReader"), Qt::FindDirectChildrenOnly))
+    d->installEventFilter(new TypedDateReader(d));
+}
 
 QWidget *qyRadioGroup(const QList<QPair<QString, QString>> &valueCaptions) {
   auto *w = new QWidget;
@@ -105,6 +172,7 @@ void TqyBinder::bind(QWidget *w, const QString &field) {
     d->setCalendarPopup(true);
     if (!d->findChild<QObject *>(QStringLiteral("qyDateTabPasser"), Qt::FindDirectChildrenOnly))
       d->installEventFilter(new DateTabPasser(d));
+    acceptTypedDates(d);
     connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, d] { store(d); });
   } else if (auto *k = qobject_cast<QCheckBox *>(w)) {
     connect(k, &QCheckBox::toggled, this, [this, k] { store(k); });

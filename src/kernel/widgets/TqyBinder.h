@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 
+class QDateTimeEdit;
 class QWidget;
 class TqyDataSet;
 
@@ -43,6 +44,10 @@ public:
 
   // The null date of a date widget (shown blank).
   static QDate nullDate();
+  // The box takes a date typed into it, also while blank, when it is left
+  // or Enter is pressed (yyyy-MM-dd, 20261220, 2026/1/5, 2026年1月5日 …).
+  // Bound date boxes have it.
+  static void acceptTypedDates(QDateTimeEdit *d);
 
 private:
   void loadOne(QWidget *w, const QString &field);
