@@ -978,6 +978,14 @@ private Q_SLOTS:
     options.show();
     QVERIFY(QTest::qWaitForWindowExposed(&options));
     shot(&options, QStringLiteral("designer-options.png"));
+    options.hide();
+    // A label sheet: the master band in columns with its guides and panel.
+    QVERIFY(d.openFile(QStringLiteral(BREVIO_SOURCE_DIR "/db/reports/label-sheet-3x8.fr3")));
+    for (TqyDesignBand *b : d.scene()->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        b->setSelected(true);
+    QApplication::processEvents();
+    shot(&d, QStringLiteral("designer-label-sheet.png"));
 
     // A long list: page 2 repeats the column header below the page header.
     QObject goodsWindow;
