@@ -4,6 +4,8 @@
 
 #include "TMPonChick.h"
 #include "TfrmPreview.h"
+#include "TfrmRPParameters.h"
+#include "TfrmRPStyles.h"
 #include "TqyDataSet.h"
 #include "TqyDataSetRegistry.h"
 #include "TqyDesignProperties.h"
@@ -268,6 +270,12 @@ void TfrmRPDesigner::buildMenus() {
         m_view->setDragMode(QGraphicsView::NoDrag);
       });
 
+  QMenu *report = menu->addMenu(QStringLiteral("报表(&R)"));
+  report->addAction(QStringLiteral("样式(&S)…"), this, &TfrmRPDesigner::mniStylesClick);
+  report->addAction(QStringLiteral("对话框(&D)…"), this, &TfrmRPDesigner::mniDialogClick);
+  QMenu *tools = menu->addMenu(QStringLiteral("工具(&T)"));
+  tools->addAction(QStringLiteral("选项(&O)…"), this, &TfrmRPDesigner::mniOptionsClick);
+
   QMenu *help = menu->addMenu(QStringLiteral("帮助(&H)"));
   help->addAction(QStringLiteral("报表模板说明"), this, [] {
     qyInfo(QStringLiteral(
@@ -530,6 +538,12 @@ void TfrmRPDesigner::paste() {
   m_scene->clearSelection();
   for (TqyReportObject o : t.bands.first().objects) {
     o.name = m_scene->currentTemplate().uniqueObjectName(o.kind);
+    if (o.kind == TqyReportObject::Text && !o.style.isEmpty() && !m_scene->reportProperties().style(o.style)) {
+      // From another report: the look its style gave it, as its own.
+      o = t.styled(o);
+      o.style.clear();
+      o.ownDefaults = 0;
+    }
     o.rect.translate(2, 2);
     o.rect.moveTop(std::clamp(o.rect.top(), 0.0, std::max(0.0, target->band.height - o.rect.height())));
     m_scene->addObject(target, o)->setSelected(true);
@@ -562,6 +576,60 @@ void TfrmRPDesigner::sendToBack() {
   m_scene->notifyChanged();
 }
 
+void TfrmRPDesigner::mniStylesClick() {
+  TfrmRPStyles d(m_scene->reportProperties().styles, m_scene->reportProperties().font, this);
+  if (d.exec() == QDialog::Accepted)
+    applyStyles(d.styles(), d.renamed());
+}
+
+void TfrmRPDesigner::applyStyles(const QList<TqyReportStyle> &styles, const QHash<QString, QString> &renamed) {
+  TqyReportTemplate &t = m_scene->reportProperties();
+  const TqyReportTemplate before = t;
+  t.styles = styles;
+  for (TqyDesignBand *b : m_scene->bands())
+    for (TqyDesignObject *o : b->objects()) {
+      TqyReportObject obj = o->object();
+      if (obj.kind != TqyReportObject::Text || obj.style.isEmpty())
+        continue;
+      if (renamed.contains(obj.style)) {
+        obj.style = renamed.value(obj.style);
+      } else if (!t.style(obj.style)) {
+        obj = before.styled(obj); // the look stays, now as the object's own
+        obj.style.clear();
+        obj.ownDefaults = 0;
+      }
+      o->setObject(obj);
+    }
+  m_scene->update();
+  m_props->reload();
+  m_scene->notifyChanged();
+}
+
+void TfrmRPDesigner::mniDialogClick() {
+  TfrmRPParameters d(m_scene->reportProperties().parameters, this);
+  if (d.exec() == QDialog::Accepted)
+    applyParameters(d.parameters());
+}
+
+void TfrmRPDesigner::applyParameters(const QList<TqyReportParameter> &params) {
+  if (m_scene->reportProperties().parameters == params)
+    return;
+  m_scene->reportProperties().parameters = params;
+  m_scene->notifyChanged();
+}
+
+void TfrmRPDesigner::mniOptionsClick() {
+  TfrmRPOptions d(m_scene->options(), this);
+  if (d.exec() == QDialog::Accepted)
+    applyOptions(d.options());
+}
+
+void TfrmRPDesigner::applyOptions(const TqyDesignOptions &o) {
+  m_scene->setOptions(o);
+  o.save();
+  m_props->reload();
+}
+
 void TfrmRPDesigner::nudge(double dx, double dy) {
   const auto objs = m_scene->selectedObjects();
   if (objs.isEmpty())
@@ -578,7 +646,8 @@ void TfrmRPDesigner::nudge(double dx, double dy) {
 bool TfrmRPDesigner::eventFilter(QObject *o, QEvent *e) {
   if (o == m_view && e->type() == QEvent::KeyPress) {
     auto *k = static_cast<QKeyEvent *>(e);
-    const double step = k->modifiers() & Qt::ShiftModifier ? 5 : TqyDesignScene::kSnap;
+    const TqyDesignOptions &opt = m_scene->options();
+    const double step = k->modifiers() & Qt::ShiftModifier ? 5 : opt.snapToGrid ? opt.gridStep : 0.1;
     switch (k->key()) {
     case Qt::Key_Left: nudge(-step, 0); return true;
     case Qt::Key_Right: nudge(step, 0); return true;

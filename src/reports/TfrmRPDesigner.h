@@ -5,9 +5,11 @@
 // prepares the template with the data sets of the open windows and shows it.
 // Templates are opened from and saved to files.
 
+#include "TqyDesignOptions.h"
 #include "TqyReportTemplate.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QAction;
 class QActionGroup;
@@ -49,6 +51,17 @@ public:
   void bringToFront();
   void sendToBack();
   void setZoom(double factor);
+
+  // --- styles and options --------------------------------------------------------
+  void mniStylesClick();  // "样式…"
+  void mniOptionsClick(); // "选项…"
+  void mniDialogClick();  // "对话框…": the values asked before printing
+  void applyParameters(const QList<TqyReportParameter> &params);
+  // Takes the styles of the "样式" dialog: renamed styles keep their objects,
+  // objects of a removed style keep the look it gave them.
+  void applyStyles(const QList<TqyReportStyle> &styles, const QHash<QString, QString> &renamed);
+  // Applies the options at once and keeps them in the local settings.
+  void applyOptions(const TqyDesignOptions &o);
 
   // --- preview tab -------------------------------------------------------------
   // Prepares the template being designed and shows it on "报表预览"; false

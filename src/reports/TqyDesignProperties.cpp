@@ -2,6 +2,7 @@
 
 #include "TqyDesignScene.h"
 #include "TqyDialogs.h"
+#include "qyDesignWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,9 +16,11 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -44,43 +47,6 @@ QWidget *page(QWidget *parent, QFormLayout **form) {
   v->addStretch(1);
   *form = f;
   return w;
-}
-
-QIcon swatch(const QColor &c) {
-  QPixmap pm(14, 14);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setPen(Qt::gray);
-  p.setBrush(c.isValid() ? QBrush(c) : QBrush(Qt::white, Qt::BDiagPattern));
-  p.drawRect(0, 0, 13, 13);
-  return QIcon(pm);
-}
-
-QComboBox *colorBox(QWidget *parent, bool allowNone) {
-  auto *c = new QComboBox(parent);
-  c->setEditable(true);
-  if (allowNone)
-    c->addItem(swatch(QColor()), QStringLiteral("无"));
-  for (const char *n : {"#000000", "#595959", "#808080", "#ffffff", "#c0504d", "#1f4e79", "#2e7d32", "#f2f2f2",
-                        "#fde9d9", "#f2dcdb", "#dce6f1", "#fff2cc"})
-    c->addItem(swatch(QColor::fromString(QLatin1String(n))), QLatin1String(n));
-  return c;
-}
-
-QColor colorOf(const QComboBox *c) {
-  const QString t = c->currentText().trimmed();
-  if (t.isEmpty() || t == QStringLiteral("无"))
-    return QColor();
-  return QColor::fromString(t);
-}
-
-void setColor(QComboBox *c, const QColor &col) {
-  c->setCurrentText(col.isValid() ? col.name() : (c->findText(QStringLiteral("无")) >= 0 ? QStringLiteral("无") : QString()));
-}
-
-void setComboData(QComboBox *c, const QVariant &v) {
-  const int i = c->findData(v);
-  c->setCurrentIndex(std::max(0, i));
 }
 
 } // namespace
@@ -154,15 +120,8 @@ QWidget *TqyDesignProperties::objectPage() {
   sl->addWidget(chkItalic);
   sl->addWidget(chkUnderline);
   sl->addStretch(1);
-  cbbAlign = new QComboBox(w);
-  cbbAlign->addItem(QStringLiteral("左对齐"), int(Qt::AlignLeft));
-  cbbAlign->addItem(QStringLiteral("居中"), int(Qt::AlignHCenter));
-  cbbAlign->addItem(QStringLiteral("右对齐"), int(Qt::AlignRight));
-  cbbAlign->addItem(QStringLiteral("两端对齐"), int(Qt::AlignJustify));
-  cbbVAlign = new QComboBox(w);
-  cbbVAlign->addItem(QStringLiteral("顶端"), int(Qt::AlignTop));
-  cbbVAlign->addItem(QStringLiteral("中间"), int(Qt::AlignVCenter));
-  cbbVAlign->addItem(QStringLiteral("底端"), int(Qt::AlignBottom));
+  cbbAlign = qyAlignBox(w);
+  cbbVAlign = qyVAlignBox(w);
   auto *align = new QWidget(w);
   auto *al = new QHBoxLayout(align);
   al->setContentsMargins(0, 0, 0, 0);
@@ -193,8 +152,21 @@ QWidget *TqyDesignProperties::objectPage() {
   cbbFormat->addItems({QString(), QStringLiteral("#,##0.00"), QStringLiteral("0.00"), QStringLiteral("#,##0.##"),
                        QStringLiteral("¥#,##0.00"), QStringLiteral("0.0%"), QStringLiteral("yyyy-mm-dd"),
                        QStringLiteral("yyyy年m月d日"), QStringLiteral("yyyy-mm-dd hh:nn")});
-  cbbColor = colorBox(w, false);
-  cbbFill = colorBox(w, true);
+  cbbColor = qyColorBox(w, false);
+  cbbFill = qyColorBox(w, true);
+  cbbBorderColor = qyColorBox(w, false);
+  cbbStyle = new QComboBox(w);
+  cbbStyle->setToolTip(QStringLiteral("文本按样式显示；在这里改过的格式以对象自己的为准"));
+  btnStyleOnly = new QToolButton(w);
+  btnStyleOnly->setText(QStringLiteral("全部按样式"));
+  btnStyleOnly->setToolTip(QStringLiteral("去掉对象自己设的字体、颜色、边框和对齐，全部按所选样式"));
+  auto *styleRow = new QWidget(w);
+  auto *str = new QHBoxLayout(styleRow);
+  str->setContentsMargins(0, 0, 0, 0);
+  str->addWidget(cbbStyle, 1);
+  str->addWidget(btnStyleOnly);
+  chkScreenOnly = new QCheckBox(QStringLiteral("仅设计与预览显示"), w);
+  chkScreenOnly->setToolTip(QStringLiteral("选中时对象只在设计和预览中显示（设计时带橙色虚线框），不打印，也不输出到 PDF，如套打用的底图"));
   spnLineWidth = mmBox(w, 10, 0.1);
   spnLineWidth->setDecimals(2);
   cbbLineStyle = new QComboBox(w);
@@ -226,6 +198,7 @@ QWidget *TqyDesignProperties::objectPage() {
   f->addRow(QStringLiteral("名称："), edtName);
   f->addRow(QStringLiteral("内容："), edtText);
   f->addRow(QStringLiteral("位置(毫米)："), geo);
+  f->addRow(QStringLiteral("样式："), styleRow);
   f->addRow(QStringLiteral("条码类型："), cbbBarcode);
   f->addRow(QString(), chkShowText);
   f->addRow(QStringLiteral("图片文件："), file);
@@ -239,11 +212,15 @@ QWidget *TqyDesignProperties::objectPage() {
   f->addRow(QStringLiteral("显示格式："), cbbFormat);
   f->addRow(QStringLiteral("边框："), border);
   f->addRow(QStringLiteral("边框线宽："), spnBorderWidth);
+  f->addRow(QStringLiteral("边框颜色："), cbbBorderColor);
   f->addRow(QStringLiteral("颜色："), cbbColor);
   f->addRow(QStringLiteral("填充："), cbbFill);
   f->addRow(QStringLiteral("线宽："), spnLineWidth);
   f->addRow(QStringLiteral("线型："), cbbLineStyle);
   f->addRow(QStringLiteral("打印条件："), edtVisible);
+  f->addRow(QStringLiteral("打印："), chkScreenOnly);
+  m_lengths << spnX << spnY << spnW << spnH;
+  m_lengthRows << qMakePair(geo, QStringLiteral("位置(%1)："));
 
   auto apply = [this] { applyObject(); };
   connect(edtName, &QLineEdit::editingFinished, this, apply);
@@ -252,11 +229,24 @@ QWidget *TqyDesignProperties::objectPage() {
     connect(s, &QDoubleSpinBox::valueChanged, this, apply);
   connect(cbbFont, &QFontComboBox::currentFontChanged, this, apply);
   for (QCheckBox *c : {chkBold, chkItalic, chkUnderline, chkWrap, chkCanGrow, chkStretch, chkLeft, chkTop, chkRight,
-                       chkBottom, chkShowText})
+                       chkBottom, chkShowText, chkScreenOnly})
     connect(c, &QCheckBox::toggled, this, apply);
-  for (QComboBox *c : {cbbAlign, cbbVAlign, cbbLineStyle, cbbFit, cbbBarcode})
+  for (QComboBox *c : {cbbAlign, cbbVAlign, cbbLineStyle, cbbFit, cbbBarcode, cbbStyle})
     connect(c, &QComboBox::currentIndexChanged, this, apply);
-  for (QComboBox *c : {cbbFormat, cbbColor, cbbFill})
+  connect(btnStyleOnly, &QToolButton::clicked, this, [this] {
+    TqyDesignObject *o = m_scene->selectedObject();
+    if (!o)
+      return;
+    TqyReportObject obj = o->object();
+    TqyReportStyle::copyLook(TqyReportObject(), &obj, TqyReportStyle::All);
+    obj.ownDefaults = 0;
+    if (obj == o->object())
+      return;
+    o->setObject(obj);
+    m_scene->notifyChanged();
+    reload();
+  });
+  for (QComboBox *c : {cbbFormat, cbbColor, cbbFill, cbbBorderColor})
     connect(c, &QComboBox::currentTextChanged, this, apply);
   connect(edtFile, &QLineEdit::editingFinished, this, apply);
   connect(edtVisible, &QLineEdit::editingFinished, this, apply);
@@ -294,9 +284,27 @@ QWidget *TqyDesignProperties::bandPage() {
   edtMasterKey->setPlaceholderText(QStringLiteral("主数据的字段；与上面同名时可不填"));
   edtBandVisible = new QLineEdit(w);
   edtBandVisible->setPlaceholderText(QStringLiteral("为空时总是打印"));
+  spnColumns = new QSpinBox(w);
+  spnColumns->setRange(1, 50);
+  // As typed: the column width box opens before Tab moves on to it.
+  spnColumns->setKeyboardTracking(true);
+  spnColumns->setToolTip(QStringLiteral("大于 1 时，各行从左到右、再从上到下排成几栏（如标签纸）"));
+  spnColumnWidth = mmBox(w, 2000);
+  spnColumnWidth->setSpecialValueText(QStringLiteral("平分版心"));
+  spnColumnWidth->setToolTip(QStringLiteral("一栏左边到下一栏左边的距离；0 时版心宽度平分"));
+  edtSkip = new QLineEdit(w);
+  edtSkip->setPlaceholderText(QStringLiteral("开头空出的格数，如 [起始标签] - 1"));
+  auto *cols = new QWidget(w);
+  auto *cl = new QHBoxLayout(cols);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->addWidget(spnColumns);
+  cl->addWidget(new QLabel(QStringLiteral("栏，栏距"), cols));
+  cl->addWidget(spnColumnWidth, 1);
   f->addRow(QStringLiteral("类型："), lblBandType);
   f->addRow(QStringLiteral("名称："), edtBandName);
   f->addRow(QStringLiteral("高度(毫米)："), spnBandHeight);
+  m_lengths << spnBandHeight;
+  m_lengthRows << qMakePair(static_cast<QWidget *>(spnBandHeight), QStringLiteral("高度(%1)："));
   f->addRow(QStringLiteral("数据集："), cbbDataSet);
   f->addRow(QStringLiteral("打印："), cbbRange);
   f->addRow(QStringLiteral("分组条件："), edtCondition);
@@ -307,10 +315,18 @@ QWidget *TqyDesignProperties::bandPage() {
   f->addRow(QString(), chkKeepTogether);
   f->addRow(QString(), chkKeepWithNext);
   f->addRow(QStringLiteral("打印条件："), edtBandVisible);
+  f->addRow(QStringLiteral("分栏："), cols);
+  f->addRow(QStringLiteral("跳过格数："), edtSkip);
+  m_lengths << spnColumnWidth;
   auto apply = [this] { applyBand(); };
-  for (QLineEdit *e : {edtBandName, edtCondition, edtKey, edtMasterKey, edtBandVisible})
+  for (QLineEdit *e : {edtBandName, edtCondition, edtKey, edtMasterKey, edtBandVisible, edtSkip})
     connect(e, &QLineEdit::editingFinished, this, apply);
   connect(spnBandHeight, &QDoubleSpinBox::valueChanged, this, apply);
+  connect(spnColumnWidth, &QDoubleSpinBox::valueChanged, this, apply);
+  connect(spnColumns, &QSpinBox::valueChanged, this, [this](int n) {
+    spnColumnWidth->setEnabled(n > 1);
+    applyBand();
+  });
   connect(cbbDataSet, &QComboBox::currentTextChanged, this, apply);
   connect(cbbRange, &QComboBox::currentIndexChanged, this, apply);
   connect(chkNewPage, &QCheckBox::toggled, this, apply);
@@ -367,6 +383,8 @@ QWidget *TqyDesignProperties::reportPage() {
   f->addRow(QStringLiteral("方向："), cbbOrientation);
   f->addRow(QStringLiteral("尺寸(毫米)："), size);
   f->addRow(QStringLiteral("页边距(毫米)："), margins);
+  m_lengths << spnPageW << spnPageH << spnLeft << spnTop << spnRight << spnBottom;
+  m_lengthRows << qMakePair(size, QStringLiteral("尺寸(%1)：")) << qMakePair(margins, QStringLiteral("页边距(%1)："));
   f->addRow(QStringLiteral("默认字体："), cbbDefaultFont);
   f->addRow(QStringLiteral("默认字号(磅)："), spnDefaultSize);
   auto apply = [this] { applyReport(); };
@@ -398,13 +416,63 @@ void TqyDesignProperties::focusText() {
 
 void TqyDesignProperties::setRow(QFormLayout *f, QWidget *w, bool visible) { f->setRowVisible(w, visible); }
 
+void TqyDesignProperties::applyUnit() {
+  const QString unit = m_scene->options().unit;
+  if (unit == m_unit)
+    return;
+  m_unit = unit;
+  const double f = TqyDesignOptions::unitFactor(unit);
+  const int decimals = TqyDesignOptions::unitDecimals(unit);
+  for (QDoubleSpinBox *b : m_lengths) {
+    const QSignalBlocker block(b);
+    if (!b->property("maxMm").isValid())
+      b->setProperty("maxMm", b->maximum()); // the boxes are made in millimetres
+    b->setDecimals(decimals);
+    b->setRange(0, b->property("maxMm").toDouble() / f);
+    b->setSingleStep(unit == QLatin1String("mm") ? 0.5 : unit == QLatin1String("cm") ? 0.05 : 0.02);
+    b->setToolTip(TqyDesignOptions::unitCaption(unit));
+  }
+  for (const auto &row : std::as_const(m_lengthRows))
+    for (QFormLayout *form : findChildren<QFormLayout *>())
+      if (auto *label = qobject_cast<QLabel *>(form->labelForField(row.first)))
+        label->setText(row.second.arg(TqyDesignOptions::unitCaption(unit)));
+}
+
+void TqyDesignProperties::setLength(QDoubleSpinBox *b, double mm) {
+  b->setValue(mm / TqyDesignOptions::unitFactor(m_unit));
+}
+
+double TqyDesignProperties::lengthOf(QDoubleSpinBox *b, double mm) const {
+  const double f = TqyDesignOptions::unitFactor(m_unit);
+  const double shown = std::round(mm / f * std::pow(10, b->decimals())) / std::pow(10, b->decimals());
+  return std::abs(b->value() - shown) < 1e-9 ? mm : b->value() * f;
+}
+
+void TqyDesignProperties::fillStyles() {
+  const TqyReportTemplate &t = m_scene->reportProperties();
+  QStringList names{QString()};
+  for (const TqyReportStyle &st : t.styles)
+    names << st.name;
+  QStringList have;
+  for (int i = 0; i < cbbStyle->count(); ++i)
+    have << cbbStyle->itemData(i).toString();
+  if (have == names)
+    return;
+  cbbStyle->clear();
+  for (const QString &n : names)
+    cbbStyle->addItem(n.isEmpty() ? QStringLiteral("（无）") : n, n);
+}
+
 void TqyDesignProperties::reload() {
   m_loading = true;
+  applyUnit();
+  fillStyles();
   TqyDesignObject *o = m_scene->selectedObject();
   TqyDesignBand *b = m_scene->selectedObjects().isEmpty() ? m_scene->selectedBand() : nullptr;
   if (o) {
     m_pages->setCurrentIndex(2);
-    const TqyReportObject obj = o->object();
+    // The look as it prints, with the object's style.
+    const TqyReportObject obj = m_scene->reportProperties().styled(o->object());
     const bool text = obj.kind == TqyReportObject::Text, pic = obj.kind == TqyReportObject::Picture,
                bar = obj.kind == TqyReportObject::Barcode, line = obj.kind == TqyReportObject::Line,
                rect = obj.kind == TqyReportObject::Rect;
@@ -416,17 +484,24 @@ void TqyDesignProperties::reload() {
     edtText->setPlaceholderText(pic ? QStringLiteral("图片字段，如 企业资料.CoGZ")
                                     : bar ? QStringLiteral("条码内容，如 [商品明细表.GoodsBarcode]")
                                           : QStringLiteral("文字，表达式写在方括号里：[数据集.字段]"));
-    spnX->setValue(obj.rect.x());
-    spnY->setValue(obj.rect.y());
-    spnW->setValue(obj.rect.width());
-    spnH->setValue(obj.rect.height());
+    setLength(spnX, obj.rect.x());
+    setLength(spnY, obj.rect.y());
+    setLength(spnW, obj.rect.width());
+    setLength(spnH, obj.rect.height());
+    qySetComboData(cbbStyle, obj.style);
+    if (cbbStyle->currentData().toString() != obj.style) { // a style the template does not have
+      cbbStyle->addItem(obj.style, obj.style);
+      cbbStyle->setCurrentIndex(cbbStyle->count() - 1);
+    }
+    btnStyleOnly->setEnabled(!obj.style.isEmpty());
+    chkScreenOnly->setChecked(!obj.printable);
     cbbFont->setCurrentText(obj.font.family.isEmpty() ? m_scene->reportProperties().font.family : obj.font.family);
     spnFontSize->setValue(obj.font.size);
     chkBold->setChecked(obj.font.bold);
     chkItalic->setChecked(obj.font.italic);
     chkUnderline->setChecked(obj.font.underline);
-    setComboData(cbbAlign, int(obj.align & Qt::AlignHorizontal_Mask));
-    setComboData(cbbVAlign, int(obj.align & Qt::AlignVertical_Mask));
+    qySetComboData(cbbAlign, int(obj.align & Qt::AlignHorizontal_Mask));
+    qySetComboData(cbbVAlign, int(obj.align & Qt::AlignVertical_Mask));
     chkWrap->setChecked(obj.wrap);
     chkCanGrow->setChecked(obj.canGrow);
     chkStretch->setChecked(obj.stretch);
@@ -436,13 +511,14 @@ void TqyDesignProperties::reload() {
     chkBottom->setChecked(obj.borders & TqyReportObject::BorderBottom);
     spnBorderWidth->setValue(obj.borderWidth);
     cbbFormat->setCurrentText(obj.format);
-    setColor(cbbColor, obj.color);
-    setColor(cbbFill, obj.fill);
+    qySetColor(cbbColor, obj.color);
+    qySetColor(cbbFill, obj.fill);
+    qySetColor(cbbBorderColor, obj.borderColor);
     spnLineWidth->setValue(obj.lineWidth);
-    setComboData(cbbLineStyle, int(obj.lineStyle));
+    qySetComboData(cbbLineStyle, int(obj.lineStyle));
     edtFile->setText(obj.file);
-    setComboData(cbbFit, obj.fit);
-    setComboData(cbbBarcode, obj.barcode);
+    qySetComboData(cbbFit, obj.fit);
+    qySetComboData(cbbBarcode, obj.barcode);
     chkShowText->setChecked(obj.showText);
     edtVisible->setText(obj.visible);
     QFormLayout *f = m_objectForm;
@@ -460,6 +536,9 @@ void TqyDesignProperties::reload() {
     setRow(f, cbbFormat, text || bar);
     setRow(f, chkLeft->parentWidget(), text);
     setRow(f, spnBorderWidth, text);
+    setRow(f, cbbBorderColor, text);
+    setRow(f, cbbStyle->parentWidget(), text);
+    markOwnLook(o->object());
     setRow(f, cbbColor, text || line || rect || bar);
     setRow(f, cbbFill, text || rect);
     setRow(f, spnLineWidth, line || rect);
@@ -470,9 +549,9 @@ void TqyDesignProperties::reload() {
     lblTitle->setText(QStringLiteral("数据带“%1”").arg(band.name.isEmpty() ? qyBandTypeCaption(band.type) : band.name));
     lblBandType->setText(qyBandTypeCaption(band.type));
     edtBandName->setText(band.name);
-    spnBandHeight->setValue(band.height);
+    setLength(spnBandHeight, band.height);
     cbbDataSet->setCurrentText(band.dataSet);
-    setComboData(cbbRange, band.range);
+    qySetComboData(cbbRange, band.range);
     chkNewPage->setChecked(band.startNewPage);
     chkRepeat->setChecked(band.repeatOnNewPage);
     chkKeepTogether->setChecked(band.keepTogether);
@@ -481,6 +560,10 @@ void TqyDesignProperties::reload() {
     edtKey->setText(band.key);
     edtMasterKey->setText(band.masterKey);
     edtBandVisible->setText(band.visible);
+    spnColumns->setValue(band.columns);
+    setLength(spnColumnWidth, band.columnWidth);
+    spnColumnWidth->setEnabled(band.columns > 1);
+    edtSkip->setText(band.skip);
     const bool master = band.type == TqyBandType::MasterData, detail = band.type == TqyBandType::DetailData,
                group = band.type == TqyBandType::GroupHeader;
     QFormLayout *f = m_bandForm;
@@ -492,6 +575,8 @@ void TqyDesignProperties::reload() {
     setRow(f, chkNewPage, master || group);
     setRow(f, chkRepeat, group || band.type == TqyBandType::DetailHeader);
     setRow(f, chkKeepTogether, master);
+    setRow(f, spnColumns->parentWidget(), master);
+    setRow(f, edtSkip, master);
     const bool page = band.type == TqyBandType::ReportTitle || band.type == TqyBandType::PageHeader ||
                       band.type == TqyBandType::ColumnHeader || band.type == TqyBandType::PageFooter;
     setRow(f, chkKeepWithNext, !page);
@@ -506,21 +591,43 @@ void TqyDesignProperties::reload() {
     // Long texts show from their start, not scrolled to their end.
     edtReportName->setCursorPosition(0);
     edtDescription->setCursorPosition(0);
-    setComboData(cbbPaper, t.page.paper);
-    setComboData(cbbOrientation, t.page.landscape);
-    spnPageW->setValue(t.page.width);
-    spnPageH->setValue(t.page.height);
+    qySetComboData(cbbPaper, t.page.paper);
+    qySetComboData(cbbOrientation, t.page.landscape);
+    setLength(spnPageW, t.page.width);
+    setLength(spnPageH, t.page.height);
     const bool custom = t.page.paper == QLatin1String("Custom");
     spnPageW->setEnabled(custom);
     spnPageH->setEnabled(custom);
-    spnLeft->setValue(t.page.left);
-    spnTop->setValue(t.page.top);
-    spnRight->setValue(t.page.right);
-    spnBottom->setValue(t.page.bottom);
+    setLength(spnLeft, t.page.left);
+    setLength(spnTop, t.page.top);
+    setLength(spnRight, t.page.right);
+    setLength(spnBottom, t.page.bottom);
     cbbDefaultFont->setCurrentText(t.font.family);
     spnDefaultSize->setValue(t.font.size);
   }
   m_loading = false;
+}
+
+void TqyDesignProperties::markOwnLook(const TqyReportObject &obj) {
+  QFormLayout *f = m_objectForm;
+  // Under a style, the captions of what the object sets itself are blue.
+  const int own = obj.kind == TqyReportObject::Text && !obj.style.isEmpty() ? TqyReportStyle::ownProperties(obj) : 0;
+  using S = TqyReportStyle;
+  const QList<QPair<QWidget *, int>> looks = {{cbbFont, S::FontFamily},
+                                              {spnFontSize, S::FontSize},
+                                              {chkBold->parentWidget(), S::Bold | S::Italic | S::Underline},
+                                              {cbbAlign->parentWidget(), S::HAlign | S::VAlign},
+                                              {chkLeft->parentWidget(), S::Borders},
+                                              {spnBorderWidth, S::BorderWidth},
+                                              {cbbBorderColor, S::BorderColor},
+                                              {cbbColor, S::Color},
+                                              {cbbFill, S::Fill}};
+  for (const auto &l : looks)
+    if (auto *label = qobject_cast<QLabel *>(f->labelForField(l.first))) {
+      const bool mine = own & l.second;
+      label->setStyleSheet(mine ? QStringLiteral("color: #1f6fc5;") : QString());
+      label->setToolTip(mine ? QStringLiteral("本对象自己设的格式，不随样式") : QString());
+    }
 }
 
 void TqyDesignProperties::applyObject() {
@@ -529,10 +636,15 @@ void TqyDesignProperties::applyObject() {
   TqyDesignObject *o = m_scene->selectedObject();
   if (!o)
     return;
-  TqyReportObject obj = o->object();
+  const TqyReportObject cur = o->object();
+  // The panel shows the look with the style: what differs from that is
+  // what the user changed.
+  const TqyReportObject shown = m_scene->reportProperties().styled(cur);
+  TqyReportObject obj = shown;
   obj.name = edtName->text().trimmed();
   obj.text = edtText->toPlainText();
-  obj.rect = QRectF(spnX->value(), spnY->value(), spnW->value(), spnH->value());
+  obj.rect = QRectF(lengthOf(spnX, cur.rect.x()), lengthOf(spnY, cur.rect.y()), lengthOf(spnW, cur.rect.width()),
+                    lengthOf(spnH, cur.rect.height()));
   if (obj.kind == TqyReportObject::Text) {
     const QString family = cbbFont->currentText();
     obj.font.family = family == m_scene->reportProperties().font.family ? QString() : family;
@@ -548,15 +660,18 @@ void TqyDesignProperties::applyObject() {
                   (chkRight->isChecked() ? TqyReportObject::BorderRight : 0) |
                   (chkBottom->isChecked() ? TqyReportObject::BorderBottom : 0);
     obj.borderWidth = spnBorderWidth->value();
+    if (const QColor bc = qyColorOf(cbbBorderColor); bc.isValid())
+      obj.borderColor = bc;
+    obj.style = cbbStyle->currentData().toString();
   }
   obj.stretch = chkStretch->isChecked();
   obj.format = cbbFormat->currentText();
-  const QColor c = colorOf(cbbColor);
+  const QColor c = qyColorOf(cbbColor);
   if (c.isValid())
     obj.color = c;
   const QString fillText = cbbFill->currentText().trimmed();
-  if (fillText.isEmpty() || fillText == QStringLiteral("无") || colorOf(cbbFill).isValid())
-    obj.fill = colorOf(cbbFill);
+  if (fillText.isEmpty() || fillText == QStringLiteral("无") || qyColorOf(cbbFill).isValid())
+    obj.fill = qyColorOf(cbbFill);
   obj.lineWidth = spnLineWidth->value();
   obj.lineStyle = Qt::PenStyle(cbbLineStyle->currentData().toInt());
   obj.file = edtFile->text().trimmed();
@@ -564,7 +679,15 @@ void TqyDesignProperties::applyObject() {
   obj.barcode = cbbBarcode->currentData().toString();
   obj.showText = chkShowText->isChecked();
   obj.visible = edtVisible->text().trimmed();
-  if (obj == o->object())
+  obj.printable = !chkScreenOnly->isChecked();
+  // The look the user did not touch stays as the object had it (its own
+  // values, or none where the style gives them); what was changed becomes
+  // the object's own, even where it is a default value.
+  const int changed = TqyReportStyle::differing(obj, shown);
+  TqyReportStyle::copyLook(cur, &obj, TqyReportStyle::All & ~changed);
+  obj.ownDefaults = obj.style.isEmpty() ? 0
+                                        : (cur.ownDefaults | changed) & ~TqyReportStyle::differing(obj, TqyReportObject());
+  if (obj == cur)
     return;
   o->setObject(obj);
   if (TqyDesignBand *b = o->band(); b && obj.rect.bottom() > b->band.height)
@@ -574,6 +697,10 @@ void TqyDesignProperties::applyObject() {
   m_loading = false;
   lblTitle->setText(obj.name.isEmpty() ? TqyReportObject::kindCaption(obj.kind)
                                        : QStringLiteral("%1“%2”").arg(TqyReportObject::kindCaption(obj.kind), obj.name));
+  if (obj.style != cur.style)
+    reload(); // the look of the new style
+  else
+    markOwnLook(obj);
 }
 
 void TqyDesignProperties::applyBand() {
@@ -594,10 +721,13 @@ void TqyDesignProperties::applyBand() {
   band.key = edtKey->text().trimmed();
   band.masterKey = edtMasterKey->text().trimmed();
   band.visible = edtBandVisible->text().trimmed();
+  band.columns = spnColumns->value();
+  band.columnWidth = lengthOf(spnColumnWidth, b->band.columnWidth);
+  band.skip = edtSkip->text().trimmed();
   double lowest = 1;
   for (TqyDesignObject *o : b->objects())
     lowest = std::max(lowest, o->object().rect.bottom());
-  band.height = std::max(lowest, spnBandHeight->value());
+  band.height = std::max(lowest, lengthOf(spnBandHeight, b->band.height));
   if (band == b->band)
     return;
   b->band = band;
@@ -618,13 +748,13 @@ void TqyDesignProperties::applyReport() {
   t.page.paper = cbbPaper->currentData().toString();
   t.page.landscape = cbbOrientation->currentData().toBool();
   if (!t.page.applyPaper()) {
-    t.page.width = spnPageW->value();
-    t.page.height = spnPageH->value();
+    t.page.width = lengthOf(spnPageW, before.page.width);
+    t.page.height = lengthOf(spnPageH, before.page.height);
   }
-  t.page.left = spnLeft->value();
-  t.page.top = spnTop->value();
-  t.page.right = spnRight->value();
-  t.page.bottom = spnBottom->value();
+  t.page.left = lengthOf(spnLeft, before.page.left);
+  t.page.top = lengthOf(spnTop, before.page.top);
+  t.page.right = lengthOf(spnRight, before.page.right);
+  t.page.bottom = lengthOf(spnBottom, before.page.bottom);
   if (t.page.left + t.page.right >= t.page.width - 10 || t.page.top + t.page.bottom >= t.page.height - 10) {
     t.page = before.page; // margins that leave no room are refused
     reload();

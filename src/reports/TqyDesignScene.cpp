@@ -39,9 +39,9 @@ QFont titleFont() {
   return f;
 }
 
-// The design-time look of an object: its text as written, sample barcodes,
-// a placeholder for pictures that come from data.
-TqyReportItem designItem(const TqyReportObject &o, const TqyReportFont &defaultFont) {
+} // namespace
+
+TqyReportItem qyDesignItem(const TqyReportObject &o, const TqyReportFont &defaultFont) {
   TqyReportItem it;
   it.rect = QRectF(QPointF(0, 0), o.rect.size());
   it.font = o.font;
@@ -85,13 +85,21 @@ TqyReportItem designItem(const TqyReportObject &o, const TqyReportFont &defaultF
   return it;
 }
 
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Scene
 
-TqyDesignScene::TqyDesignScene(QObject *parent) : QGraphicsScene(parent) {
+TqyDesignScene::TqyDesignScene(QObject *parent) : QGraphicsScene(parent), m_options(TqyDesignOptions::load()) {
   setBackgroundBrush(QColor(0x9a, 0x9a, 0x9a));
+}
+
+double TqyDesignScene::snap(double mm) const {
+  const double step = m_options.snapToGrid && m_options.gridStep > 0 ? m_options.gridStep : 0.1;
+  return std::round(mm / step) * step;
+}
+
+void TqyDesignScene::setOptions(const TqyDesignOptions &o) {
+  m_options = o;
+  update();
 }
 
 void TqyDesignScene::setTemplate(const TqyReportTemplate &t) {
@@ -180,6 +188,13 @@ TqyDesignObject *TqyDesignScene::createObject(TqyDesignBand *band, TqyReportObje
   rect.moveTop(std::clamp(rect.y(), 0.0, std::max(0.0, band->band.height - 1)));
   o.rect = rect;
   o.text = text;
+  if (kind == TqyReportObject::Text) {
+    // The options' font, where it is not the report's default anyway.
+    if (m_options.fontFamily != m_props.font.family)
+      o.font.family = m_options.fontFamily;
+    if (m_options.fontSize > 0 && m_options.fontSize != m_props.font.size)
+      o.font.size = m_options.fontSize;
+  }
   if (kind == TqyReportObject::Barcode && text.isEmpty())
     o.text = QStringLiteral("12345678");
   if (kind == TqyReportObject::Rect)
@@ -333,6 +348,8 @@ QString TqyDesignBand::title() const {
     t += QStringLiteral("（%1 = 主数据.%2）").arg(band.key, band.masterKey.isEmpty() ? band.key : band.masterKey);
   if (band.type == TqyBandType::MasterData && band.range == QLatin1String("current"))
     t += QStringLiteral("（当前行）");
+  if (band.type == TqyBandType::MasterData && band.columns > 1)
+    t += QStringLiteral("（%1 栏）").arg(band.columns);
   return t;
 }
 
@@ -361,13 +378,30 @@ void TqyDesignBand::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget
   const QRectF b = body();
   p->fillRect(head, isSelected() ? kSelect : bandColor(band.type).darker(112));
   p->fillRect(b, Qt::white);
-  // A 5 mm grid of dots helps placing objects.
-  QPen dots(QColor(0xc8, 0xc8, 0xc8), 0);
-  dots.setCosmetic(true);
-  p->setPen(dots);
-  for (double x = 5; x < w; x += 5)
-    for (double y = 5; y < band.height; y += 5)
-      p->drawPoint(QPointF(x, y));
+  // Dots on the grid help placing objects; where the grid is too fine to
+  // see, every 2nd, 5th, 10th … point.
+  const TqyDesignOptions &opt = m_scene->options();
+  if (opt.showGrid && opt.gridStep > 0) {
+    double step = opt.gridStep;
+    for (double k : {2.0, 5.0, 10.0, 20.0, 50.0, 100.0})
+      if (step * m_scene->pixelsPerMm() < 6)
+        step = opt.gridStep * k;
+    QPen dots(QColor(0xc8, 0xc8, 0xc8), 0);
+    dots.setCosmetic(true);
+    p->setPen(dots);
+    for (double x = step; x < w; x += step)
+      for (double y = step; y < band.height; y += step)
+        p->drawPoint(QPointF(x, y));
+  }
+  if (band.type == TqyBandType::MasterData && band.columns > 1) {
+    // Where the next columns start: the objects are drawn in the first one.
+    QPen guide(QColor(0x1f, 0x6f, 0xc5), 0, Qt::DashLine);
+    guide.setCosmetic(true);
+    p->setPen(guide);
+    const double pitch = band.columnPitch(w);
+    for (int c = 1; c < band.columns && c * pitch < w; ++c)
+      p->drawLine(QPointF(c * pitch, 0), QPointF(c * pitch, band.height));
+  }
   QPen edge(QColor(0x70, 0x70, 0x70), 0);
   edge.setCosmetic(true);
   p->setPen(edge);
@@ -379,7 +413,10 @@ void TqyDesignBand::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget
   p->drawText(QRectF(head.x() * 10 + 15, head.y() * 10, head.width() * 10 - 30, head.height() * 10),
               Qt::AlignVCenter | Qt::AlignLeft, title());
   p->drawText(QRectF(head.x() * 10 + 15, head.y() * 10, head.width() * 10 - 30, head.height() * 10),
-              Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("高 %1 mm").arg(band.height));
+              Qt::AlignVCenter | Qt::AlignRight,
+              QStringLiteral("高 %1 %2")
+                  .arg(band.height / TqyDesignOptions::unitFactor(opt.unit), 0, 'g', 4)
+                  .arg(opt.unit));
   p->restore();
 }
 
@@ -407,7 +444,7 @@ void TqyDesignBand::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {
     double lowest = 1;
     for (TqyDesignObject *o : objects())
       lowest = std::max(lowest, o->pos().y() + o->object().rect.height());
-    setHeight(std::max(lowest, TqyDesignScene::snap(e->pos().y())));
+    setHeight(std::max(lowest, m_scene->snap(e->pos().y())));
     return;
   }
   QGraphicsItem::mouseMoveEvent(e);
@@ -450,7 +487,7 @@ void TqyDesignObject::moveToBand(TqyDesignBand *b) {
   const QPointF scenePos = mapToScene(QPointF(0, 0));
   setParentItem(b);
   QPointF p = b->mapFromScene(scenePos);
-  p.setY(std::clamp(TqyDesignScene::snap(p.y()), 0.0, std::max(0.0, b->band.height - m_obj.rect.height())));
+  p.setY(std::clamp(designScene()->snap(p.y()), 0.0, std::max(0.0, b->band.height - m_obj.rect.height())));
   setPos(p);
 }
 
@@ -473,7 +510,10 @@ QPainterPath TqyDesignObject::shape() const {
 
 void TqyDesignObject::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) {
   const TqyDesignScene *s = designScene();
-  const TqyReportItem it = designItem(m_obj, s ? const_cast<TqyDesignScene *>(s)->reportProperties().font : TqyReportFont{});
+  TqyDesignScene *ds = const_cast<TqyDesignScene *>(s);
+  // As it prints: with its style.
+  const TqyReportItem it = ds ? qyDesignItem(ds->reportProperties().styled(m_obj), ds->reportProperties().font)
+                              : qyDesignItem(m_obj, TqyReportFont{});
   const QRectF r(QPointF(0, 0), m_obj.rect.size());
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
@@ -497,6 +537,14 @@ void TqyDesignObject::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidg
   if ((m_obj.kind == TqyReportObject::Text && m_obj.borders != TqyReportObject::BorderAll) ||
       m_obj.kind == TqyReportObject::Picture || m_obj.kind == TqyReportObject::Barcode) {
     p->setPen(faint);
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(r);
+  }
+  if (!m_obj.printable) {
+    // Shown here and in the preview, never printed: a dashed orange frame.
+    QPen screenOnly(QColor(0xe0, 0x8a, 0x1e), 0, Qt::DashLine);
+    screenOnly.setCosmetic(true);
+    p->setPen(screenOnly);
     p->setBrush(Qt::NoBrush);
     p->drawRect(r);
   }
@@ -531,9 +579,9 @@ int TqyDesignObject::handleAt(const QPointF &p) const {
 }
 
 QVariant TqyDesignObject::itemChange(GraphicsItemChange change, const QVariant &value) {
-  if (change == ItemPositionChange && m_handle < 0) {
+  if (change == ItemPositionChange && m_handle < 0 && designScene()) {
     QPointF p = value.toPointF();
-    return QPointF(TqyDesignScene::snap(p.x()), TqyDesignScene::snap(p.y()));
+    return QPointF(designScene()->snap(p.x()), designScene()->snap(p.y()));
   }
   return QGraphicsItem::itemChange(change, value);
 }
@@ -567,7 +615,7 @@ void TqyDesignObject::mouseMoveEvent(QGraphicsSceneMouseEvent *e) {
   const QPointF d = e->scenePos() - m_pressPos;
   QRectF r = m_pressRect;
   const int h = m_handle;
-  auto sn = [](double v) { return TqyDesignScene::snap(v); };
+  auto sn = [this](double v) { return designScene()->snap(v); };
   if (h == 0 || h == 6 || h == 7)
     r.setLeft(sn(m_pressRect.left() + d.x()));
   if (h == 2 || h == 3 || h == 4)
@@ -605,7 +653,7 @@ void TqyDesignObject::mouseReleaseEvent(QGraphicsSceneMouseEvent *e) {
     }
   }
   if (TqyDesignBand *b = band(); b && pos().y() + m_obj.rect.height() > b->band.height)
-    b->setHeight(TqyDesignScene::snap(pos().y() + m_obj.rect.height()));
+    b->setHeight(s ? s->snap(pos().y() + m_obj.rect.height()) : pos().y() + m_obj.rect.height());
   if (s)
     s->notifyChanged();
 }

@@ -3,11 +3,13 @@
 // are stacked from top to bottom, each with a title strip, and the objects
 // of a band are its child items, placed from the band's top-left corner
 // (the page's left margin). Objects move and resize with the mouse, snapped
-// to half millimetres; a band's height follows its bottom edge.
+// to the grid of the designer options (else to 0.1 mm); a band's height
+// follows its bottom edge.
 //
 // The items hold the template while it is edited; currentTemplate() reads
 // it back in printing order.
 
+#include "TqyDesignOptions.h"
 #include "TqyReportTemplate.h"
 
 #include <QGraphicsItem>
@@ -15,12 +17,17 @@
 
 class TqyDesignBand;
 class TqyDesignObject;
+struct TqyReportItem;
+
+// The design-time look of an object: its text as written, sample barcodes,
+// a placeholder for pictures that come from data.
+TqyReportItem qyDesignItem(const TqyReportObject &o, const TqyReportFont &defaultFont);
 
 class TqyDesignScene : public QGraphicsScene {
   Q_OBJECT
 public:
   enum Tool { Select, AddText, AddLine, AddRect, AddPicture, AddBarcode };
-  static constexpr double kSnap = 0.5;     // mm
+  static constexpr double kSnap = 0.5;     // the smallest width of a box, mm
   static constexpr double kTitle = 5.0;    // height of a band's title strip, mm
   static constexpr double kGap = 2.0;      // between bands, mm
 
@@ -52,7 +59,11 @@ public:
   TqyDesignBand *selectedBand() const;     // a selected band, or the band of the selected object
   void deleteSelection();
   TqyDesignBand *bandAt(const QPointF &scenePos) const;
-  static double snap(double mm) { return std::round(mm / kSnap) * kSnap; }
+  // `mm` on the grid when snapping, else to a tenth of a millimetre.
+  double snap(double mm) const;
+  // The grid, snapping, new objects' font and the unit lengths show in.
+  void setOptions(const TqyDesignOptions &o);
+  const TqyDesignOptions &options() const { return m_options; }
 
   // Tells the window that the template changed (for undo and the modified flag).
   void notifyChanged() { Q_EMIT changed(); }
@@ -72,6 +83,7 @@ protected:
 
 private:
   TqyReportTemplate m_props;
+  TqyDesignOptions m_options;
   QList<TqyDesignBand *> m_bands;
   Tool m_tool = Select;
   double m_ppm = 4;

@@ -11,6 +11,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -137,6 +140,40 @@ QMap<QString, int> pagesOf(const TqyReportDocument &d, const QString &prefix) {
       if (t.startsWith(prefix))
         r.insert(t.mid(prefix.size()), p);
   return r;
+}
+
+// The text item whose text is `text`, or an empty item.
+TqyReportItem textItem(const TqyReportDocument &d, const QString &text) {
+  for (const TqyReportPage &p : d.pages)
+    for (const TqyReportItem &it : p.items)
+      if (it.kind == TqyReportItem::Text && it.text == text)
+        return it;
+  return {};
+}
+
+// A poppler tool's standard output, or a null string when it fails.
+QString poppler(const QString &tool, const QStringList &args) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A template with the style "标题" and three texts: all from the style,
+// some properties set by the object itself (also back to defaults), none.
+QByteArray styledReport() {
+  return report(QStringLiteral(R"(
+    <style name="标题" font-family="Noto Serif CJK SC" font-size="16" bold="true" underline="true" color="#c0504d"
+           fill="#fff2cc" border="lb" borderWidth="0.5" borderColor="#1f4e79" align="center" valign="top"/>
+    <style name="备注" italic="true"/>
+    <band type="summary" height="40">
+      <text name="全按样式" x="0" y="0" w="80" h="8" style="标题">全按样式</text>
+      <text name="自设" x="0" y="10" w="80" h="8" style="标题" font-size="9" bold="false" color="#000000" fill="none"
+            align="left" border="">自设</text>
+      <text name="无样式" x="0" y="20" w="80" h="8">无样式</text>
+      <text name="备注" x="0" y="30" w="80" h="8" style="备注" bold="true">备注</text>
+    </band>)"));
 }
 
 QString goldenDir() { return QStringLiteral(BREVIO_SOURCE_DIR "/tests/reports/golden"); }
@@ -317,6 +354,146 @@ private Q_SLOTS:
     }
   }
 
+  // A text takes the look of its style; what it sets itself wins, also a
+  // value set back to the default (bold="false" under a bold style).
+  void stylesApplyWithObjectOverrides() {
+    TqyReport r;
+    QString err;
+    QVERIFY2(r.loadFromData(styledReport(), &err), qPrintable(err));
+    QVERIFY2(r.prepare(&err), qPrintable(err));
+    const TqyReportDocument &d = r.document();
+
+    const TqyReportItem all = textItem(d, QStringLiteral("全按样式"));
+    QCOMPARE(all.font.family, QStringLiteral("Noto Serif CJK SC"));
+    QCOMPARE(all.font.size, 16.0);
+    QVERIFY(all.font.bold && all.font.underline && !all.font.italic);
+    QCOMPARE(all.color, QColor(QStringLiteral("#c0504d")));
+    QCOMPARE(all.fill, QColor(QStringLiteral("#fff2cc")));
+    QCOMPARE(all.borders, TqyReportObject::BorderLeft | TqyReportObject::BorderBottom);
+    QCOMPARE(all.borderWidth, 0.5);
+    QCOMPARE(all.borderColor, QColor(QStringLiteral("#1f4e79")));
+    QCOMPARE(all.align, Qt::AlignHCenter | Qt::AlignTop);
+
+    const TqyReportItem own = textItem(d, QStringLiteral("自设"));
+    QCOMPARE(own.font.family, QStringLiteral("Noto Serif CJK SC")); // from the style
+    QCOMPARE(own.font.size, 9.0);
+    QVERIFY(!own.font.bold);
+    QVERIFY(own.font.underline);
+    QCOMPARE(own.color, QColor(Qt::black));
+    QVERIFY(!own.fill.isValid());
+    QCOMPARE(own.borders, 0);
+    QCOMPARE(own.borderColor, QColor(QStringLiteral("#1f4e79")));
+    QCOMPARE(own.align, Qt::AlignLeft | Qt::AlignTop); // vertical alignment from the style
+
+    const TqyReportItem none = textItem(d, QStringLiteral("无样式"));
+    QCOMPARE(none.font.family, QStringLiteral("Noto Sans CJK SC")); // the report's default
+    QCOMPARE(none.font.size, 9.0);
+    QVERIFY(!none.font.bold && !none.font.underline);
+    QVERIFY(!none.fill.isValid());
+    QCOMPARE(none.borders, 0);
+    QCOMPARE(none.align, Qt::AlignLeft | Qt::AlignVCenter);
+
+    // A style that sets little leaves the rest to the object and the report.
+    const TqyReportItem note = textItem(d, QStringLiteral("备注"));
+    QVERIFY(note.font.italic && note.font.bold);
+    QCOMPARE(note.font.size, 9.0);
+  }
+
+  // Styles and the objects' own settings come back from the XML as they
+  // were written, and an object built in code saves what it sets itself.
+  void stylesRoundTrip() {
+    TqyReportTemplate a, b;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromXml(styledReport(), &a, &err), qPrintable(err));
+    QCOMPARE(a.styles.size(), 2);
+    QCOMPARE(a.styles[0].name, QStringLiteral("标题"));
+    QCOMPARE(a.styles[0].align, Qt::AlignHCenter | Qt::AlignTop);
+    const QByteArray xml = a.toXml();
+    QVERIFY2(TqyReportTemplate::fromXml(xml, &b, &err), qPrintable(err));
+    QVERIFY(a == b);
+    QCOMPARE(b.toXml(), xml);
+    // The defaults the object keeps on purpose are written out.
+    const TqyReportObject own = b.bands[0].objects[1];
+    QCOMPARE(own.style, QStringLiteral("标题"));
+    QCOMPARE(own.ownDefaults & (TqyReportStyle::Bold | TqyReportStyle::Color | TqyReportStyle::Fill |
+                                TqyReportStyle::HAlign | TqyReportStyle::Borders),
+             TqyReportStyle::Bold | TqyReportStyle::Color | TqyReportStyle::Fill | TqyReportStyle::HAlign |
+                 TqyReportStyle::Borders);
+    QVERIFY(!(own.ownDefaults & (TqyReportStyle::VAlign | TqyReportStyle::Underline)));
+    QCOMPARE(b.styled(own).font.underline, true);
+    QCOMPARE(b.styled(own).font.bold, false);
+    // Without the style, the same object is plain again: its own values are
+    // only the ones it set.
+    TqyReportObject plain = own;
+    plain.style.clear();
+    QCOMPARE(b.styled(plain).font.family, QString());
+    // A template without styles writes none.
+    TqyReportTemplate old;
+    QVERIFY2(TqyReportTemplate::fromXml(report(QStringLiteral(R"(<band type="summary" height="9"><text x="0" y="0" w="9" h="5" bold="true">x</text></band>)")),
+                                        &old, &err),
+             qPrintable(err));
+    QVERIFY(old.styles.isEmpty());
+    QVERIFY(!old.toXml().contains("<style"));
+    QVERIFY(old.toXml().contains("bold=\"true\""));
+  }
+
+  // An object that is not printable is in the document (the preview shows
+  // it) but neither on the printed page nor in the PDF: its text and its
+  // picture are missing there.
+  void screenOnlyObjectsAreNotPrinted() {
+    QTemporaryDir dir;
+    QImage scan(40, 20, QImage::Format_RGB32);
+    scan.fill(QColor(0x6d, 0x8f, 0xb3));
+    QVERIFY(scan.save(dir.filePath(QStringLiteral("底图.png"))));
+    QImage logo(30, 30, QImage::Format_RGB32);
+    logo.fill(QColor(0x20, 0x20, 0x20));
+    QVERIFY(logo.save(dir.filePath(QStringLiteral("标志.png"))));
+    TqyReport r;
+    r.setBaseDir(dir.path());
+    QString err;
+    QVERIFY2(r.loadFromData(report(QStringLiteral(R"(
+      <band type="summary" height="50">
+        <picture x="0" y="0" w="40" h="20" file="底图.png" fit="stretch" print="false"/>
+        <text x="0" y="22" w="60" h="8" print="false" style="说明">仅预览的说明</text>
+        <rect x="62" y="22" w="20" h="8" fill="#c0504d" print="false"/>
+        <picture x="50" y="0" w="15" h="15" file="标志.png" fit="stretch"/>
+        <text x="0" y="32" w="60" h="8">打印的文字</text>
+      </band>)")).replace("<band", "<style name=\"说明\" italic=\"true\"/><band"),
+                             &err),
+             qPrintable(err));
+    QVERIFY2(r.prepare(&err), qPrintable(err));
+    const TqyReportDocument &d = r.document();
+    int screenOnly = 0;
+    for (const TqyReportItem &it : d.pages[0].items)
+      screenOnly += it.screenOnly;
+    QCOMPARE(screenOnly, 3);
+    // The preview draws them, the printed page does not.
+    const double dpi = 96;
+    const QImage preview = d.pageImage(0, dpi);
+    QImage printed(preview.size(), QImage::Format_RGB32);
+    printed.fill(Qt::white);
+    {
+      QPainter p(&printed);
+      d.paintPrinted(&p, 0, dpi);
+    }
+    const QPoint inRect(int((5 + 72) / 25.4 * dpi), int((5 + 26) / 25.4 * dpi)); // page margin 5 mm
+    QCOMPARE(preview.pixelColor(inRect), QColor(0xc0, 0x50, 0x4d));
+    QCOMPARE(printed.pixelColor(inRect), QColor(Qt::white));
+
+    const QString pdf = dir.filePath(QStringLiteral("打印.pdf"));
+    QVERIFY2(d.exportPdf(pdf, &err), qPrintable(err));
+    const QString text = poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY2(!text.isNull(), "pdftotext (poppler-utils) is missing or failed");
+    QVERIFY2(text.contains(QStringLiteral("打印的文字")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("仅预览")), qPrintable(text));
+    // pdfimages -list: two header lines, then one line per image.
+    const QString images = poppler(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVERIFY2(!images.isNull(), "pdfimages (poppler-utils) is missing or failed");
+    const QStringList rows = images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QCOMPARE(rows.size(), 1); // the logo, not the scan
+    QVERIFY2(rows[0].simplified().contains(QStringLiteral(" 30 30 ")), qPrintable(images));
+  }
+
   void damagedTemplates_data() {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("message");
@@ -331,6 +508,10 @@ private Q_SLOTS:
                                         << "位置不对";
     QTest::newRow("detail without master") << report("<band type=\"detailData\" data=\"x\" key=\"k\" height=\"5\"/>")
                                            << "需要一个主数据带";
+    QTest::newRow("unknown style") << report(R"(<band type="summary" height="9"><text name="甲" x="0" y="0" w="9" h="5" style="无此样式">x</text></band>)")
+                                   << "对象“甲”使用的样式“无此样式”不存在";
+    QTest::newRow("style twice") << report(R"(<style name="标题"/><style name="标题" bold="true"/>)") << "样式“标题”重复";
+    QTest::newRow("style without name") << report(R"(<style bold="true"/>)") << "样式缺少名称";
     QTest::newRow("margins") << report("", R"(<page width="100" height="60" left="60" right="50"/>)") << "页边距不合理";
     // Budgets of a file from outside.
     QTest::newRow("too large") << report("<description>" + QString(17 << 20, QLatin1Char('x')) + "</description>")
@@ -348,6 +529,13 @@ private Q_SLOTS:
     // a border width on an object without a border (not saved)
     QTest::newRow("border width without border")
         << report(R"(<band type="summary" height="9"><text x="0" y="0" w="9" h="5" borderWidth="0.5">x</text></band>)");
+    // a styled text that repeats every default on purpose, in odd spellings
+    QTest::newRow("styled text with defaults") << report(
+        "<style name=\"s\" bold=\"true\" fill=\"#ffffff\" border=\"lrtb\" color=\"#ff0000\"/>"
+        "<band type=\"summary\" height=\"9\"><text x=\"0\" y=\"0\" w=\"9\" h=\"5\" style=\"s\" bold=\"0\" "
+        "color=\"none\" font-size=\"0\" font-family=\"\" fill=\"none\" border=\"\" valign=\"center\">x</text></band>");
+    // a style that only repeats defaults is empty
+    QTest::newRow("style of defaults") << report("<style name=\"s\" bold=\"false\" align=\"left\" fill=\"none\"/>");
   }
   void outsideTemplatesSaveStably() {
     QFETCH(QByteArray, data);

@@ -5,6 +5,8 @@
 #include "TfrmFr3Mng.h"
 #include "TfrmPreview.h"
 #include "TfrmRPDesigner.h"
+#include "TfrmRPParameters.h"
+#include "TfrmRPStyles.h"
 #include "TqyDBGrid.h"
 #include "qyGrid.h"
 #include "TqyDataSet.h"
@@ -28,12 +30,18 @@
 #include <QDialog>
 #include <QDir>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QDoubleSpinBox>
+#include <QFontComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -600,6 +608,263 @@ private Q_SLOTS:
     QVERIFY(!d.isVisible());
   }
 
+  // Styles: the chooser gives a text its style, the panel shows the look
+  // the style gives, a change made there is the object's own (also back to
+  // a default), "全部按样式" drops it; renaming a style keeps its objects,
+  // removing it leaves them looking as they did.
+  void designerStylesAndPrintable() {
+    TfrmRPDesigner d;
+    d.resize(1280, 820);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    TqyDesignScene *s = d.scene();
+    TqyDesignProperties *p = d.properties();
+    // The "样式" dialog: new styles get a free name, names must be unique.
+    TfrmRPStyles dlgStyles(s->reportProperties().styles, s->reportProperties().font, &d);
+    dlgStyles.addStyle();
+    QCOMPARE(dlgStyles.edtName->text(), QStringLiteral("样式1"));
+    dlgStyles.edtName->setText(QStringLiteral("标题"));
+    Q_EMIT dlgStyles.edtName->textEdited(QStringLiteral("标题"));
+    dlgStyles.chkBold->setChecked(true);
+    dlgStyles.cbbAlign->setCurrentIndex(1);
+    dlgStyles.cbbColor->setCurrentText(QStringLiteral("#c0504d"));
+    dlgStyles.addStyle();
+    dlgStyles.edtName->setText(QStringLiteral("标题"));
+    Q_EMIT dlgStyles.edtName->textEdited(QStringLiteral("标题"));
+    dlgStyles.accept();
+    QVERIFY(dlg->lastText().contains(QStringLiteral("样式名称“标题”重复")));
+    QCOMPARE(dlgStyles.result(), int(QDialog::Rejected));
+    dlgStyles.removeStyle();
+    QCOMPARE(dlgStyles.lstStyles->count(), 1);
+    dlgStyles.accept();
+    QCOMPARE(dlgStyles.result(), int(QDialog::Accepted));
+    const QList<TqyReportStyle> styles = dlgStyles.styles();
+    QCOMPARE(styles.size(), 1);
+    QVERIFY(styles[0].font.bold);
+    QCOMPARE(styles[0].align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(styles[0].color, QColor(QStringLiteral("#c0504d")));
+    d.applyStyles(styles, dlgStyles.renamed());
+    QCOMPARE(s->reportProperties().styles, styles);
+
+    TqyDesignBand *master = nullptr;
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    QVERIFY(master);
+    TqyDesignObject *o = s->createObject(master, TqyReportObject::Text, QRectF(10, 1, 40, 5), QStringLiteral("名称"));
+    s->notifyChanged();
+    QVERIFY(!p->chkBold->isChecked());
+    const int styleIndex = p->cbbStyle->findData(QStringLiteral("标题"));
+    QVERIFY(styleIndex > 0);
+    p->cbbStyle->setCurrentIndex(styleIndex);
+    QCOMPARE(o->object().style, QStringLiteral("标题"));
+    QVERIFY(!o->object().font.bold); // the object itself stays plain …
+    QVERIFY(p->chkBold->isChecked()); // … and shows the style's look
+    QCOMPARE(p->cbbAlign->currentData().toInt(), int(Qt::AlignHCenter));
+    // Unticking bold is the object's own choice and wins over the style.
+    // The caption of what the object sets itself is marked.
+    auto ownMark = [p](const QString &caption) {
+      for (QLabel *l : p->findChildren<QLabel *>())
+        if (l->text() == caption)
+          return !l->toolTip().isEmpty();
+      return false;
+    };
+    QVERIFY(!ownMark(QStringLiteral("字形：")));
+    p->chkBold->setChecked(false);
+    QCOMPARE(s->reportProperties().styled(o->object()).font.bold, false);
+    QVERIFY(ownMark(QStringLiteral("字形：")));
+    QVERIFY(!ownMark(QStringLiteral("对齐：")));
+    QCOMPARE(s->reportProperties().styled(o->object()).align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    // It survives saving and loading.
+    TqyReportTemplate back;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromXml(s->currentTemplate().toXml(), &back, &err), qPrintable(err));
+    QVERIFY(back == s->currentTemplate());
+    // "全部按样式" drops the object's own look.
+    QVERIFY(p->btnStyleOnly->isEnabled());
+    p->btnStyleOnly->click();
+    QVERIFY(s->reportProperties().styled(o->object()).font.bold);
+    QVERIFY(!ownMark(QStringLiteral("字形：")));
+    QVERIFY(p->chkBold->isChecked());
+    // Renamed, the style keeps its objects.
+    TqyReportStyle renamedStyle = styles[0];
+    renamedStyle.name = QStringLiteral("大标题");
+    d.applyStyles({renamedStyle}, {{QStringLiteral("标题"), QStringLiteral("大标题")}});
+    QCOMPARE(o->object().style, QStringLiteral("大标题"));
+    // Removed, its objects keep the look it gave them.
+    d.applyStyles({}, {});
+    QVERIFY(o->object().style.isEmpty());
+    QVERIFY(o->object().font.bold);
+    QCOMPARE(o->object().color, QColor(QStringLiteral("#c0504d")));
+    QVERIFY2(s->currentTemplate().validate(&err), qPrintable(err));
+    // Undo brings the style back with its object.
+    d.undo();
+    QCOMPARE(s->reportProperties().styles.size(), 1);
+    QCOMPARE(s->currentTemplate().bands[2].objects.last().style, QStringLiteral("大标题"));
+
+    // Printable: the check box marks an object for the designer and the
+    // preview only.
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    s->clearSelection();
+    TqyDesignObject *scan = s->createObject(master, TqyReportObject::Rect, QRectF(60, 0, 20, 5));
+    QVERIFY(scan->isSelected());
+    QVERIFY(!p->chkScreenOnly->isChecked());
+    p->chkScreenOnly->setChecked(true);
+    QVERIFY(!scan->object().printable);
+    QVERIFY(s->currentTemplate().toXml().contains("print=\"false\""));
+    p->chkScreenOnly->setChecked(false);
+    QVERIFY(scan->object().printable);
+  }
+
+  // Options: kept in the local settings, applied at once — the grid objects
+  // snap to, the font of new texts and the unit of the panel's lengths;
+  // showing a length in another unit never moves an object.
+  void designerOptionsPersistAndApply() {
+    TqyDesignOptions o;
+    o.gridStep = 2;
+    o.snapToGrid = true;
+    o.showGrid = false;
+    o.fontFamily = QStringLiteral("Noto Serif CJK SC");
+    o.fontSize = 12;
+    o.unit = QStringLiteral("cm");
+    // The dialog shows the options and gives back what it shows; without
+    // its own font, new texts take the report's.
+    {
+      TfrmRPOptions dlgOptions(o);
+      QCOMPARE(dlgOptions.spnGrid->value(), 2.0);
+      QVERIFY(!dlgOptions.chkShowGrid->isChecked());
+      QVERIFY(dlgOptions.chkOwnFont->isChecked() && dlgOptions.cbbFont->isEnabled());
+      QCOMPARE(dlgOptions.cbbUnit->currentData().toString(), QStringLiteral("cm"));
+      QVERIFY(dlgOptions.options() == o);
+      dlgOptions.chkOwnFont->setChecked(false);
+      QVERIFY(!dlgOptions.cbbFont->isEnabled());
+      QVERIFY(dlgOptions.options().fontFamily.isEmpty());
+      QCOMPARE(dlgOptions.options().fontSize, 0.0);
+    }
+    {
+      TfrmRPDesigner d;
+      QVERIFY(d.scene()->options() == TqyDesignOptions());
+      d.applyOptions(o);
+    }
+    QVERIFY(TqyDesignOptions::load() == o);
+    TfrmRPDesigner d;
+    d.resize(1280, 820);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    TqyDesignScene *s = d.scene();
+    QVERIFY(s->options() == o);
+    QCOMPARE(s->snap(3.2), 4.0);
+    TqyDesignBand *master = nullptr;
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    TqyDesignObject *t = s->createObject(master, TqyReportObject::Text, QRectF(19.3, 0, 30.6, 6));
+    QCOMPARE(t->object().rect, QRectF(20, 0, 30, 6));
+    QCOMPARE(t->object().font.family, QStringLiteral("Noto Serif CJK SC"));
+    QCOMPARE(t->object().font.size, 12.0);
+    TqyDesignProperties *p = d.properties();
+    QCOMPARE(p->spnX->value(), 2.0); // centimetres
+    bool cmLabel = false;
+    for (QLabel *l : p->findChildren<QLabel *>())
+      cmLabel |= l->text() == QStringLiteral("位置(厘米)：");
+    QVERIFY(cmLabel);
+    p->spnX->setValue(3.5); // on the 2 mm grid: 36 mm
+    QCOMPARE(t->object().rect.x(), 36.0);
+    // In inches 36 mm shows as 1.417; touching another property keeps 36 mm.
+    o.unit = QStringLiteral("in");
+    o.snapToGrid = false;
+    d.applyOptions(o);
+    QCOMPARE(p->spnX->value(), 1.417);
+    p->chkBold->setChecked(true);
+    QCOMPARE(t->object().rect.x(), 36.0);
+    QVERIFY(t->object().font.bold);
+    // Without snapping objects go to a tenth of a millimetre.
+    QCOMPARE(s->snap(3.26), 3.3);
+    QVERIFY(TqyDesignOptions::load() == o);
+  }
+
+  // The dialog page: parameters listed, added, moved, removed and refused
+  // when the template could not take them; a master band's columns, column
+  // width and skip expression; all saved with the template and undone.
+  void designerDialogPageAndColumns() {
+    TfrmRPDesigner d;
+    d.resize(1280, 820);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    TqyDesignScene *s = d.scene();
+    TfrmRPParameters page(s->reportProperties().parameters, &d);
+    QCOMPARE(page.grid->rowCount(), 0);
+    QVERIFY(!page.btnRemove->isEnabled());
+    page.addParameter();
+    page.addParameter();
+    QCOMPARE(page.parameters().size(), 2);
+    QCOMPARE(page.parameters()[1].name, QStringLiteral("参数2"));
+    page.grid->item(0, 0)->setText(QStringLiteral("起始标签"));
+    page.grid->item(0, 1)->setText(QStringLiteral("从第几张标签开始"));
+    page.grid->item(0, 5)->setText(QStringLiteral("24"));
+    page.grid->item(1, 0)->setText(QStringLiteral("Page")); // a system variable
+    auto *type = qobject_cast<QComboBox *>(page.grid->cellWidget(1, 2));
+    QVERIFY(type);
+    type->setCurrentIndex(type->findData(int(TqyReportParameter::Date)));
+    page.accept();
+    QVERIFY(dlg->lastText().contains(QStringLiteral("参数名“Page”不可用")));
+    QCOMPARE(page.result(), int(QDialog::Rejected));
+    page.grid->item(1, 0)->setText(QStringLiteral("截止日期"));
+    page.grid->item(1, 3)->setText(QStringLiteral("2026-01-31"));
+    // Moved up, the date comes first.
+    page.grid->setCurrentCell(1, 0);
+    page.moveParameter(-1);
+    QCOMPARE(page.grid->currentRow(), 0);
+    QVERIFY(!page.btnUp->isEnabled());
+    page.accept();
+    QCOMPARE(page.result(), int(QDialog::Accepted));
+    const QList<TqyReportParameter> params = page.parameters();
+    QCOMPARE(params.size(), 2);
+    QCOMPARE(params[0].name, QStringLiteral("截止日期"));
+    QCOMPARE(params[0].type, TqyReportParameter::Date);
+    QCOMPARE(params[0].initialValue().toDate(), QDate(2026, 1, 31));
+    QCOMPARE(params[1].name, QStringLiteral("起始标签"));
+    QCOMPARE(params[1].caption, QStringLiteral("从第几张标签开始"));
+    QCOMPARE(params[1].type, TqyReportParameter::Number);
+    QCOMPARE(params[1].min, 1.0);
+    QCOMPARE(params[1].max, 24.0);
+    d.applyParameters(params);
+    QCOMPARE(s->currentTemplate().parameters, params);
+
+    // The master band in three columns of 60 mm, skipping used labels.
+    TqyDesignBand *master = nullptr;
+    for (TqyDesignBand *b : s->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        master = b;
+    QVERIFY(master);
+    s->clearSelection();
+    master->setSelected(true);
+    TqyDesignProperties *p = d.properties();
+    QVERIFY(!p->spnColumnWidth->isEnabled());
+    p->spnColumns->setValue(3);
+    QVERIFY(p->spnColumnWidth->isEnabled());
+    p->spnColumnWidth->setValue(60);
+    p->edtSkip->setText(QStringLiteral("[起始标签] - 1"));
+    Q_EMIT p->edtSkip->editingFinished();
+    QCOMPARE(master->band.columns, 3);
+    QCOMPARE(master->band.columnWidth, 60.0);
+    QCOMPARE(master->band.skip, QStringLiteral("[起始标签] - 1"));
+    QVERIFY(master->title().contains(QStringLiteral("（3 栏）")));
+    TqyReportTemplate back;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromXml(s->currentTemplate().toXml(), &back, &err), qPrintable(err));
+    QVERIFY(back == s->currentTemplate());
+    // Undo takes back the band's settings, then the parameters.
+    for (int i = 0; i < 3; ++i)
+      d.undo();
+    QCOMPARE(s->currentTemplate().bands[2].columns, 1);
+    QCOMPARE(s->currentTemplate().parameters, params);
+    d.undo();
+    QVERIFY(s->currentTemplate().parameters.isEmpty());
+  }
+
   void screenshots() {
     if (shotsDir().isEmpty())
       QSKIP("set BREVIO_SHOT_DIR to a folder to take screenshots");
@@ -678,6 +943,49 @@ private Q_SLOTS:
     d.tabs()->setCurrentIndex(1);
     QApplication::processEvents();
     shot(&d, QStringLiteral("designer-preview-tab.png"));
+    d.tabs()->setCurrentIndex(0);
+
+    // The designer's own dialogs: styles, dialog page, options.
+    TqyReportStyle title;
+    title.name = QStringLiteral("标题");
+    title.font.size = 16;
+    title.font.bold = true;
+    title.align = Qt::AlignHCenter | Qt::AlignVCenter;
+    title.fill = QColor(QStringLiteral("#dce6f1"));
+    title.borders = TqyReportObject::BorderAll;
+    TqyReportStyle note;
+    note.name = QStringLiteral("备注");
+    note.font.italic = true;
+    note.color = QColor(QStringLiteral("#595959"));
+    TfrmRPStyles styles({title, note}, d.scene()->reportProperties().font, &d);
+    styles.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&styles));
+    shot(&styles, QStringLiteral("designer-styles.png"));
+    TqyReportParameter first;
+    first.name = QStringLiteral("起始标签");
+    first.caption = QStringLiteral("从第几张标签开始");
+    first.defaultValue = QStringLiteral("1");
+    first.min = 1;
+    first.max = 24;
+    TqyReportParameter until;
+    until.name = QStringLiteral("截止日期");
+    until.type = TqyReportParameter::Date;
+    TfrmRPParameters page({first, until}, &d);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    shot(&page, QStringLiteral("designer-dialog-page.png"));
+    TfrmRPOptions options(d.scene()->options(), &d);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    shot(&options, QStringLiteral("designer-options.png"));
+    options.hide();
+    // A label sheet: the master band in columns with its guides and panel.
+    QVERIFY(d.openFile(QStringLiteral(BREVIO_SOURCE_DIR "/db/reports/label-sheet-3x8.fr3")));
+    for (TqyDesignBand *b : d.scene()->bands())
+      if (b->band.type == TqyBandType::MasterData)
+        b->setSelected(true);
+    QApplication::processEvents();
+    shot(&d, QStringLiteral("designer-label-sheet.png"));
 
     // A long list: page 2 repeats the column header below the page header.
     QObject goodsWindow;

@@ -149,7 +149,7 @@ struct Deferred {
 
 class TqyReportEngine : public TqyExprContext {
 public:
-  explicit TqyReportEngine(TqyReport &r) : m_r(r), m_t(r.m_template) {
+  explicit TqyReportEngine(TqyReport &r) : m_r(r), m_styled(r.m_template.styled()), m_t(m_styled) {
     static TqyDataSetRegistry empty;
     m_reg = r.m_registry ? r.m_registry : &empty;
     m_now = r.m_now.isValid() ? r.m_now : QDateTime::currentDateTime();
@@ -1412,6 +1412,7 @@ private:
   }
 
   TqyReport &m_r;
+  const TqyReportTemplate m_styled; // every object with its style applied
   const TqyReportTemplate &m_t;
   const TqyDataSetRegistry *m_reg;
   QDateTime m_now;

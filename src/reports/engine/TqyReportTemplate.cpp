@@ -174,28 +174,8 @@ void readFont(Attrs &a, TqyReportFont *f) {
   f->underline = a.boolean("underline", f->underline);
 }
 
-void writeFont(QXmlStreamWriter &w, const TqyReportFont &f) {
-  if (!f.family.isEmpty())
-    w.writeAttribute(QStringLiteral("font-family"), f.family);
-  if (f.size > 0)
-    w.writeAttribute(QStringLiteral("font-size"), num(f.size));
-  if (f.bold)
-    w.writeAttribute(QStringLiteral("bold"), boolText(true));
-  if (f.italic)
-    w.writeAttribute(QStringLiteral("italic"), boolText(true));
-  if (f.underline)
-    w.writeAttribute(QStringLiteral("underline"), boolText(true));
-}
-
-bool readObject(QXmlStreamReader &r, TqyReportObject::Kind kind, TqyReportObject *o, QString *error) {
-  Attrs a(r, error);
-  o->kind = kind;
-  o->name = a.text("name");
-  o->rect = QRectF(a.number("x", 0), a.number("y", 0), a.number("w", 20), a.number("h", 5));
-  o->format = a.text("format");
-  o->visible = a.text("visible");
-  o->printable = a.text("print", QStringLiteral("true")) != QLatin1String("false");
-  o->file = a.text("file");
+// The look a style can give: font, alignment, colours and borders.
+void readLook(Attrs &a, TqyReportObject *o) {
   readFont(a, &o->font);
   const QString al = a.text("align", QStringLiteral("left"));
   const QString va = a.text("valign", QStringLiteral("center"));
@@ -215,9 +195,6 @@ bool readObject(QXmlStreamReader &r, TqyReportObject::Kind kind, TqyReportObject
   else if (va != QLatin1String("center"))
     a.fail(QStringLiteral("valign 应为 top、center 或 bottom：%1").arg(va));
   o->align = h | v;
-  o->wrap = a.boolean("wrap", true);
-  o->canGrow = a.boolean("canGrow", false);
-  o->stretch = a.boolean("stretch", false);
   o->color = a.color("color", Qt::black);
   if (!o->color.isValid())
     o->color = Qt::black;
@@ -240,6 +217,70 @@ bool readObject(QXmlStreamReader &r, TqyReportObject::Kind kind, TqyReportObject
   o->borderColor = a.color("borderColor", Qt::black);
   if (!o->borderColor.isValid())
     o->borderColor = Qt::black;
+}
+
+// The style properties whose attribute the element has.
+int presentLook(const Attrs &a) {
+  using S = TqyReportStyle;
+  const QList<QPair<const char *, int>> attrs = {
+      {"font-family", S::FontFamily},  {"font-size", S::FontSize},       {"bold", S::Bold},    {"italic", S::Italic},
+      {"underline", S::Underline},     {"color", S::Color},              {"fill", S::Fill},    {"border", S::Borders},
+      {"borderColor", S::BorderColor}, {"borderWidth", S::BorderWidth}, {"align", S::HAlign}, {"valign", S::VAlign}};
+  int present = 0;
+  for (const auto &p : attrs)
+    if (a.has(p.first))
+      present |= p.second;
+  return present;
+}
+
+// Writes the look properties in `props` (TqyReportStyle::Property).
+void writeLook(QXmlStreamWriter &w, const TqyReportObject &o, int props) {
+  using S = TqyReportStyle;
+  if (props & S::FontFamily)
+    w.writeAttribute(QStringLiteral("font-family"), o.font.family);
+  if (props & S::FontSize)
+    w.writeAttribute(QStringLiteral("font-size"), num(o.font.size));
+  if (props & S::Bold)
+    w.writeAttribute(QStringLiteral("bold"), boolText(o.font.bold));
+  if (props & S::Italic)
+    w.writeAttribute(QStringLiteral("italic"), boolText(o.font.italic));
+  if (props & S::Underline)
+    w.writeAttribute(QStringLiteral("underline"), boolText(o.font.underline));
+  if (props & S::HAlign)
+    w.writeAttribute(QStringLiteral("align"), alignText(o.align));
+  if (props & S::VAlign)
+    w.writeAttribute(QStringLiteral("valign"), valignText(o.align));
+  if (props & S::Color)
+    w.writeAttribute(QStringLiteral("color"), o.color.name());
+  if (props & S::Fill)
+    w.writeAttribute(QStringLiteral("fill"), o.fill.isValid() ? o.fill.name() : QStringLiteral("none"));
+  if (props & S::Borders)
+    w.writeAttribute(QStringLiteral("border"), bordersText(o.borders));
+  if (props & S::BorderWidth)
+    w.writeAttribute(QStringLiteral("borderWidth"), num(o.borderWidth));
+  if (props & S::BorderColor)
+    w.writeAttribute(QStringLiteral("borderColor"), o.borderColor.name());
+}
+
+bool readObject(QXmlStreamReader &r, TqyReportObject::Kind kind, TqyReportObject *o, QString *error) {
+  Attrs a(r, error);
+  o->kind = kind;
+  o->name = a.text("name");
+  o->rect = QRectF(a.number("x", 0), a.number("y", 0), a.number("w", 20), a.number("h", 5));
+  o->format = a.text("format");
+  o->visible = a.text("visible");
+  o->printable = a.text("print", QStringLiteral("true")) != QLatin1String("false");
+  o->file = a.text("file");
+  readLook(a, o);
+  o->wrap = a.boolean("wrap", true);
+  o->canGrow = a.boolean("canGrow", false);
+  o->stretch = a.boolean("stretch", false);
+  if (kind == TqyReportObject::Text) {
+    // On lines and rectangles "style" is the line style.
+    o->style = a.text("style");
+    if (!o->style.isEmpty())
+      o->ownDefaults = presentLook(a) & ~TqyReportStyle::ownProperties(*o);
+  }
   o->padding = a.number("padding", 0.5);
   o->lineWidth = a.number("lineWidth", 0.2);
   const QString st = a.text("style", QStringLiteral("solid"));
@@ -386,6 +427,19 @@ bool TqyReportTemplate::fromXml(const QByteArray &data, TqyReportTemplate *out, 
       if (err.isEmpty() && (t.font.size <= 0 || t.font.size > 400))
         a.fail(QStringLiteral("字号不合理：%1").arg(t.font.size));
       r.skipCurrentElement();
+    } else if (n == QLatin1String("style")) {
+      Attrs a(r, &err);
+      TqyReportObject look;
+      readLook(a, &look);
+      const TqyReportStyle st = TqyReportStyle::fromLook(a.text("name").trimmed(), look);
+      if (err.isEmpty() && st.name.isEmpty())
+        a.fail(QStringLiteral("样式缺少名称"));
+      if (err.isEmpty() && t.style(st.name))
+        a.fail(QStringLiteral("样式“%1”重复").arg(st.name));
+      if (err.isEmpty() && t.styles.size() >= 1000)
+        a.fail(QStringLiteral("样式太多（超过 1000 个）"));
+      t.styles << st;
+      r.skipCurrentElement();
     } else if (n == QLatin1String("parameter")) {
       Attrs a(r, &err);
       TqyReportParameter p;
@@ -523,6 +577,13 @@ QByteArray TqyReportTemplate::toXml() const {
   w.writeAttribute(QStringLiteral("family"), font.family);
   w.writeAttribute(QStringLiteral("size"), num(font.size));
   w.writeEndElement();
+  for (const TqyReportStyle &st : styles) {
+    w.writeStartElement(QStringLiteral("style"));
+    w.writeAttribute(QStringLiteral("name"), st.name);
+    const TqyReportObject look = st.look();
+    writeLook(w, look, TqyReportStyle::ownProperties(look));
+    w.writeEndElement();
+  }
   for (const TqyReportBand &b : bands) {
     w.writeStartElement(QStringLiteral("band"));
     w.writeAttribute(QStringLiteral("type"), qyBandTypeName(b.type));
@@ -569,21 +630,19 @@ QByteArray TqyReportTemplate::toXml() const {
         w.writeAttribute(QStringLiteral("print"), QStringLiteral("false"));
       switch (o.kind) {
       case TqyReportObject::Text:
-        writeFont(w, o.font);
-        if (alignText(o.align) != QLatin1String("left"))
-          w.writeAttribute(QStringLiteral("align"), alignText(o.align));
-        if (valignText(o.align) != QLatin1String("center"))
-          w.writeAttribute(QStringLiteral("valign"), valignText(o.align));
+        if (!o.style.isEmpty())
+          w.writeAttribute(QStringLiteral("style"), o.style);
+        writeLook(w, o, TqyReportStyle::ownProperties(o) & (TqyReportStyle::FontFamily | TqyReportStyle::FontSize |
+                                                            TqyReportStyle::Bold | TqyReportStyle::Italic |
+                                                            TqyReportStyle::Underline | TqyReportStyle::HAlign |
+                                                            TqyReportStyle::VAlign));
         if (!o.wrap)
           w.writeAttribute(QStringLiteral("wrap"), boolText(false));
         if (o.canGrow)
           w.writeAttribute(QStringLiteral("canGrow"), boolText(true));
         if (!o.format.isEmpty())
           w.writeAttribute(QStringLiteral("format"), o.format);
-        if (o.color != QColor(Qt::black))
-          w.writeAttribute(QStringLiteral("color"), o.color.name());
-        if (o.fill.isValid())
-          w.writeAttribute(QStringLiteral("fill"), o.fill.name());
+        writeLook(w, o, TqyReportStyle::ownProperties(o) & (TqyReportStyle::Color | TqyReportStyle::Fill));
         if (o.padding != 0.5)
           w.writeAttribute(QStringLiteral("padding"), num(o.padding));
         break;
@@ -616,7 +675,10 @@ QByteArray TqyReportTemplate::toXml() const {
       }
       if (o.stretch)
         w.writeAttribute(QStringLiteral("stretch"), boolText(true));
-      if (o.borders) {
+      if (o.kind == TqyReportObject::Text) {
+        writeLook(w, o, TqyReportStyle::ownProperties(o) & (TqyReportStyle::Borders | TqyReportStyle::BorderWidth |
+                                                            TqyReportStyle::BorderColor));
+      } else if (o.borders) {
         w.writeAttribute(QStringLiteral("border"), bordersText(o.borders));
         if (o.borderWidth != 0.2)
           w.writeAttribute(QStringLiteral("borderWidth"), num(o.borderWidth));
@@ -745,6 +807,12 @@ bool TqyReportTemplate::validate(QString *error) const {
     default: break;
     }
   }
+  for (const TqyReportBand &b : bands)
+    for (const TqyReportObject &o : b.objects)
+      if (o.kind == TqyReportObject::Text && !o.style.isEmpty() && !style(o.style)) {
+        *error = QStringLiteral("对象“%1”使用的样式“%2”不存在").arg(o.name, o.style);
+        return false;
+      }
   if (groupFooters > groupHeaders) {
     *error = QStringLiteral("分组页脚多于分组页眉");
     return false;
@@ -758,6 +826,110 @@ bool TqyReportTemplate::validate(QString *error) const {
     return false;
   }
   return true;
+}
+
+TqyReportObject TqyReportStyle::look() const {
+  TqyReportObject o;
+  o.font = font;
+  o.color = color;
+  o.fill = fill;
+  o.borders = borders;
+  o.borderColor = borderColor;
+  o.borderWidth = borderWidth;
+  o.align = align;
+  return o;
+}
+
+TqyReportStyle TqyReportStyle::fromLook(const QString &name, const TqyReportObject &o) {
+  TqyReportStyle s;
+  s.name = name;
+  s.font = o.font;
+  s.color = o.color;
+  s.fill = o.fill;
+  s.borders = o.borders;
+  s.borderColor = o.borderColor;
+  s.borderWidth = o.borderWidth;
+  s.align = o.align;
+  return s;
+}
+
+int TqyReportStyle::differing(const TqyReportObject &a, const TqyReportObject &b) {
+  const QList<QPair<bool, int>> differs = {
+      {a.font.family != b.font.family, FontFamily},
+      {a.font.size != b.font.size, FontSize},
+      {a.font.bold != b.font.bold, Bold},
+      {a.font.italic != b.font.italic, Italic},
+      {a.font.underline != b.font.underline, Underline},
+      {a.color != b.color, Color},
+      {a.fill != b.fill, Fill},
+      {a.borders != b.borders, Borders},
+      {a.borderColor != b.borderColor, BorderColor},
+      {a.borderWidth != b.borderWidth, BorderWidth},
+      {(a.align & Qt::AlignHorizontal_Mask) != (b.align & Qt::AlignHorizontal_Mask), HAlign},
+      {(a.align & Qt::AlignVertical_Mask) != (b.align & Qt::AlignVertical_Mask), VAlign}};
+  int r = 0;
+  for (const auto &p : differs)
+    if (p.first)
+      r |= p.second;
+  return r;
+}
+
+void TqyReportStyle::copyLook(const TqyReportObject &from, TqyReportObject *to, int props) {
+  if (props & FontFamily)
+    to->font.family = from.font.family;
+  if (props & FontSize)
+    to->font.size = from.font.size;
+  if (props & Bold)
+    to->font.bold = from.font.bold;
+  if (props & Italic)
+    to->font.italic = from.font.italic;
+  if (props & Underline)
+    to->font.underline = from.font.underline;
+  if (props & Color)
+    to->color = from.color;
+  if (props & Fill)
+    to->fill = from.fill;
+  if (props & Borders)
+    to->borders = from.borders;
+  if (props & BorderColor)
+    to->borderColor = from.borderColor;
+  if (props & BorderWidth)
+    to->borderWidth = from.borderWidth;
+  const Qt::Alignment h = (props & HAlign ? from.align : to->align) & Qt::AlignHorizontal_Mask;
+  const Qt::Alignment v = (props & VAlign ? from.align : to->align) & Qt::AlignVertical_Mask;
+  to->align = h | v;
+}
+
+int TqyReportStyle::ownProperties(const TqyReportObject &o) { return o.ownDefaults | differing(o, TqyReportObject()); }
+
+TqyReportObject TqyReportStyle::applyTo(const TqyReportObject &o) const {
+  TqyReportObject r = o;
+  copyLook(look(), &r, All & ~ownProperties(o));
+  return r;
+}
+
+const TqyReportStyle *TqyReportTemplate::style(const QString &name) const {
+  for (const TqyReportStyle &s : styles)
+    if (s.name == name)
+      return &s;
+  return nullptr;
+}
+
+TqyReportObject TqyReportTemplate::styled(const TqyReportObject &o) const {
+  if (o.kind != TqyReportObject::Text || o.style.isEmpty())
+    return o;
+  const TqyReportStyle *s = style(o.style);
+  return s ? s->applyTo(o) : o;
+}
+
+TqyReportTemplate TqyReportTemplate::styled() const {
+  TqyReportTemplate t = *this;
+  if (styles.isEmpty())
+    return t;
+  for (TqyReportBand &b : t.bands)
+    for (TqyReportObject &o : b.objects)
+      o = styled(o);
+  return t;
 }
 
 QString TqyReportParameter::typeName(Type t) {

@@ -57,6 +57,13 @@ struct TqyReportObject {
   // False: shown in the designer and the preview only, never on paper or in
   // a PDF (the scan of a pre-printed form printed on).
   bool printable = true;
+  // Text: the named style it takes its look from (TqyReportStyle); what the
+  // object sets itself wins over the style.
+  QString style;
+  // Text with a style: the style properties (TqyReportStyle::Property) the
+  // object keeps at their default values on purpose. A value other than the
+  // default is always the object's own.
+  int ownDefaults = 0;
   TqyReportFont font;
   Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
   bool wrap = true;
@@ -81,6 +88,49 @@ struct TqyReportObject {
   static QString kindName(Kind k);
   static QString kindCaption(Kind k);
   bool operator==(const TqyReportObject &o) const = default;
+};
+
+// A named text style of a template: the look a text object takes when it
+// names the style, for the properties the object does not set itself.
+struct TqyReportStyle {
+  enum Property {
+    FontFamily = 0x1,
+    FontSize = 0x2,
+    Bold = 0x4,
+    Italic = 0x8,
+    Underline = 0x10,
+    Color = 0x20,
+    Fill = 0x40,
+    Borders = 0x80,
+    BorderColor = 0x100,
+    BorderWidth = 0x200,
+    HAlign = 0x400,
+    VAlign = 0x800,
+    All = 0xfff,
+  };
+  QString name;
+  TqyReportFont font; // empty family, size 0: the report's default
+  QColor color = Qt::black;
+  QColor fill;        // invalid: transparent
+  int borders = 0;    // TqyReportObject::BorderLeft | …
+  QColor borderColor = Qt::black;
+  double borderWidth = 0.2; // mm
+  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+
+  // The style's values in an object (the other properties at their
+  // defaults), and a style from an object's values.
+  TqyReportObject look() const;
+  static TqyReportStyle fromLook(const QString &name, const TqyReportObject &o);
+  // The properties `o` sets itself: those with a value other than the
+  // default, and those it keeps at the default on purpose.
+  static int ownProperties(const TqyReportObject &o);
+  // The style properties in which `a` and `b` differ.
+  static int differing(const TqyReportObject &a, const TqyReportObject &b);
+  // Copies the style properties `props` of `from` to `to`.
+  static void copyLook(const TqyReportObject &from, TqyReportObject *to, int props);
+  // `o` with this style's values in the properties it does not set itself.
+  TqyReportObject applyTo(const TqyReportObject &o) const;
+  bool operator==(const TqyReportStyle &o) const = default;
 };
 
 struct TqyReportBand {
@@ -149,6 +199,7 @@ public:
   QList<TqyReportParameter> parameters;
   TqyReportPageSetup page;
   TqyReportFont font{QStringLiteral("Noto Sans CJK SC"), 10};
+  QList<TqyReportStyle> styles;
   QList<TqyReportBand> bands;
 
   static bool fromXml(const QByteArray &data, TqyReportTemplate *out, QString *error);
@@ -165,6 +216,12 @@ public:
   // Checks what the XML cannot say by itself: a detail without a master,
   // unpaired group bands, a data band without a data set.
   bool validate(QString *error) const;
+  // The style named `name`, or nullptr.
+  const TqyReportStyle *style(const QString &name) const;
+  // The object as it prints: with its style applied.
+  TqyReportObject styled(const TqyReportObject &o) const;
+  // The template with every object's style applied.
+  TqyReportTemplate styled() const;
   // A short name for the object that is not used yet ("文本3").
   QString uniqueObjectName(TqyReportObject::Kind k) const;
 
