@@ -78,7 +78,7 @@ void TqyPictureField::showRow() {
 void TqyPictureField::fit() {
   if (m_picture.isNull()) {
     setPixmap(QPixmap());
-    setText(QStringLiteral("没有图片\n编辑时单击载入，右键清除"));
+    setText(QStringLiteral("没有图片\n编辑时单击载入\n右键菜单清除"));
   } else {
     setText(QString());
     setPixmap(m_picture.scaled(contentsRect().size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
