@@ -81,7 +81,22 @@ int main(int argc, char **argv) {
       QSqlQuery(TfrmDM::connection()).exec(QStringLiteral("pragma wal_checkpoint(truncate)"));
   };
 
-  // Raw driver: 10,000 updates in one transaction.
+  t.restart();
+  for (int i = 0; i < changes; ++i) {
+    ds.setRecNo(i * 10);
+    ds.setValue("SendGoods", QStringLiteral("changed %1").arg(i));
+  }
+  ds.post();
+  const qint64 dsEdit = t.elapsed();
+  checkpoint();
+  t.restart();
+  QString err;
+  if (!ds.applyUpdates(&err))
+    qFatal("apply failed: %s", qPrintable(err));
+  const qint64 dsApply = t.elapsed();
+
+  // Raw driver: the same 10,000 updates in one transaction, after the data
+  // set's (which would otherwise find the rows changed under it: a conflict).
   checkpoint();
   t.restart();
   {
@@ -98,20 +113,6 @@ int main(int argc, char **argv) {
     tx.commit();
   }
   const qint64 rawApply = t.elapsed();
-
-  t.restart();
-  for (int i = 0; i < changes; ++i) {
-    ds.setRecNo(i * 10);
-    ds.setValue("SendGoods", QStringLiteral("changed %1").arg(i));
-  }
-  ds.post();
-  const qint64 dsEdit = t.elapsed();
-  checkpoint();
-  t.restart();
-  QString err;
-  if (!ds.applyUpdates(&err))
-    qFatal("apply failed: %s", qPrintable(err));
-  const qint64 dsApply = t.elapsed();
 
   std::printf("engine %s, %d rows of TSend\n", qPrintable(db.engine()), rows);
   std::printf("  load all rows:   data set %6lld ms   raw driver %6lld ms   ratio %5.2f\n", dsLoad, rawLoad,
