@@ -70,6 +70,31 @@ const StdButton kButtons[] = {
 };
 } // namespace
 
+TqyModuleDictionary TqyModuleDictionary::bracketed(const QString &caption, const QString &otherType,
+                                                   const QString &permission) {
+  TqyModuleDictionary d{caption, otherType, permission};
+  d.bracket = otherType;
+  return d;
+}
+
+TqyModuleDictionary TqyModuleDictionary::searchEntry() {
+  TqyModuleDictionary d{QStringLiteral("查询单据"), {}, {}, QStringLiteral("查询汇总")};
+  d.open = [](QWidget *w) {
+    if (auto *module = qobject_cast<TfrmModule *>(w))
+      module->btnFindClick();
+  };
+  return d;
+}
+
+void TqyModuleDef::standardCodes(const QString &module) {
+  codeNew = codeCopy = module + QStringLiteral("B01");
+  codeEdit = module + QStringLiteral("B02");
+  codeDelete = module + QStringLiteral("B03");
+  codeAudit = module + QStringLiteral("B04");
+  codeExport = module + QStringLiteral("B05");
+  codePrint = module + QStringLiteral("B06");
+}
+
 TfrmModule::TfrmModule(const TqyModuleDef &def, QWidget *parent)
     : QWidget(parent), m_def(def), m_cds(new TqyDataSet(def.reportDataSet, this)),
       m_binder(new TqyBinder(m_cds, this)) {
@@ -386,6 +411,9 @@ bool TfrmModule::checkDenied(const QString &code) const { return !code.isEmpty()
 void TfrmModule::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (!m_shown) {
+    // 打印 &P and 前项 &P, 查找 &F and 首项 &F, 取消 &U and 增行 &U: the
+    // first that can be clicked takes the key.
+    qyFirstMnemonicWins(this);
     // Without a list the detail pages come first: they get the height their
     // fields need (at most three fifths), the lines share the rest.
     if (m_def.listVisible && m_def.lines.isEmpty())

@@ -46,6 +46,17 @@ QList<TqySearchDates> TqySearchDef::dateRanges() const {
   return {d};
 }
 
+TqySearchCriterion &TqySearchDef::addCriterion(const QString &caption, const QString &field, TqySearchCriterion::Pick pick,
+                                              const QString &dictionary) {
+  TqySearchCriterion c;
+  c.caption = caption;
+  c.field = field;
+  c.pick = pick;
+  c.dictionary = dictionary;
+  criteria << c;
+  return criteria.last();
+}
+
 QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params,
                                    bool linesPage) {
   // The names come from the window's definition: checked before they enter the statement.
@@ -270,9 +281,11 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
       combo->setObjectName(c.field);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
-      if (c.pick == TqySearchCriterion::Operators)
+      if (c.pick == TqySearchCriterion::Operators) {
         FillOperatorsOnEntry(false, combo);
-      else
+      } else if (c.pick == TqySearchCriterion::Distinct) {
+        FillDistinctOnEntry(c.dictionary.section(QLatin1Char('.'), 0, 0), c.dictionary.section(QLatin1Char('.'), 1), combo);
+      } else
         FillFromDictionaryOnEntry(c.dictionary, false, combo);
       m_picks.insert(c.field, combo);
       e = combo->lineEdit();
@@ -406,8 +419,10 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
 
 void TfrmSearchRecord::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
-  if (!m_shown)
+  if (!m_shown) {
+    qyFirstMnemonicWins(this); // 打印 &P before 前项 &P
     FormShow();
+  }
 }
 
 void TfrmSearchRecord::FormShow() {

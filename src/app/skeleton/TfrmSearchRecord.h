@@ -32,9 +32,11 @@ struct TqySearchCriterion {
   bool memo = false;
   bool asTyped = false; // matched as typed (the user's own "%" signs), not as a part
   bool number = false;  // a number column: equal to the figure typed (figures only)
-  // The box drops down a pick list: a dictionary of DicOther, or the
-  // enabled operators' names.
-  enum Pick { None, Dictionary, Operators };
+  // The box drops down a pick list, refilled each time it is entered: a
+  // dictionary of DicOther, the enabled operators' names, or the values
+  // stored in a column (`dictionary` names "Table.Column": the company's
+  // banks "TBankAccount.BaBankName"). Any text may still be typed.
+  enum Pick { None, Dictionary, Operators, Distinct };
   Pick pick = None;
   QString dictionary;
   bool linesOnly = false; // restricts the lines page only (goods criteria)
@@ -130,6 +132,10 @@ struct TqySearchDef {
     return scopeCode + (twoDigitCodes ? QStringLiteral("B0%1") : QStringLiteral("B%1")).arg(n);
   }
   QList<TqySearchCriterion> criteria;
+  // Appends a criterion (with its pick list) and gives it for more settings.
+  TqySearchCriterion &addCriterion(const QString &caption, const QString &field,
+                                   TqySearchCriterion::Pick pick = TqySearchCriterion::None,
+                                   const QString &dictionary = {});
   // Two address blocks whose company fields complete from partners (both empty: none).
   TqySearchBlock recipient, sender;
   // Lines of the selected record, shown under the result (linesSql empty:

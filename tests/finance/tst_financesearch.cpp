@@ -1,0 +1,130 @@
+#include "TfrmCheck.h"
+#include "TfrmPayAndRec.h"
+#include "TfrmSignInvoice.h"
+#include "TfrmWriteOffsBill.h"
+#include "TqyBinder.h"
+#include "TqyDataSet.h"
+#include "TqyFinanceFixture.h"
+#include "TqyScriptedDialogs.h"
+#include "TqyTestDb.h"
+#include "qySql.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+// The criteria boxes of the finance searches that stand for a dictionary,
+// the operators or the company's banks offer those names when entered, and
+// still search whatever is typed, on the engine of this run.
+class TestFinanceSearch : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TqyTestDb> db;
+  std::unique_ptr<TqyScriptedDialogs> dlg;
+
+  static std::unique_ptr<TfrmSearchRecord> makeSearch(const QString &cls) {
+    if (cls == QLatin1String("TfrmSeachPayAndRec"))
+      return std::make_unique<TfrmSeachPayAndRec>();
+    if (cls == QLatin1String("TfrmSearchWriteOffsBill"))
+      return std::make_unique<TfrmSearchWriteOffsBill>();
+    if (cls == QLatin1String("TfrmSearchSignInvoice"))
+      return std::make_unique<TfrmSearchSignInvoice>();
+    return std::make_unique<TfrmSearchCheck>();
+  }
+  static QStringList items(QComboBox *c) {
+    QStringList r;
+    for (int i = 0; i < c->count(); ++i)
+      r << c->itemText(i);
+    return r;
+  }
+
+private Q_SLOTS:
+  void init() {
+    openDesk(db, dlg, "0001", "Admin", "财务部");
+  }
+  void cleanup() {
+    dlg.reset();
+    db.reset();
+  }
+
+  // Each box offers the names of its source (read when it is entered, so a
+  // name added meanwhile is offered too); the typed text stays.
+  void picksOfferTheirSource_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("source"); // a DicOther type, "operators" or "Table.Column"
+    auto row = [](const char *search, const char *field, const char *source) {
+      QTest::newRow(QByteArray(search).mid(4).append('.').append(field).constData())
+          << QString::fromLatin1(search) << QString::fromLatin1(field) << QString::fromUtf8(source);
+    };
+    row("TfrmSeachPayAndRec", "PrType", "收支类型");
+    row("TfrmSeachPayAndRec", "PrReason", "收支事由");
+    row("TfrmSeachPayAndRec", "PrResponsiDept", "部门资料");
+    row("TfrmSeachPayAndRec", "PrMaker", "operators");
+    row("TfrmSeachPayAndRec", "PrResponsible", "雇员资料");
+    row("TfrmSeachPayAndRec", "PrSubmitMan", "雇员资料");
+    row("TfrmSeachPayAndRec", "PrCoin", "交易货币");
+    row("TfrmSearchWriteOffsBill", "WobMaker", "operators");
+    row("TfrmSearchWriteOffsBill", "WobType", "单据核销登记类别");
+    row("TfrmSearchWriteOffsBill", "WobBillEstate", "单据核销单据状态");
+    row("TfrmSearchWriteOffsBill", "WobBillMerchandiser", "雇员资料");
+    row("TfrmSearchWriteOffsBill", "WobBillOperation", "雇员资料");
+    row("TfrmSearchWriteOffsBill", "WobCloseMen", "operators");
+    row("TfrmSearchWriteOffsBill", "WobBillType", "单据核销单据类别");
+    row("TfrmSearchSignInvoice", "SiCouriers", "雇员资料");
+    row("TfrmSearchSignInvoice", "SiSalesman", "雇员资料");
+    row("TfrmSearchSignInvoice", "SiPeriod", "会计期间");
+    row("TfrmSearchSignInvoice", "SiType", "发票登记类别");
+    row("TfrmSearchSignInvoice", "SiResult", "递送结果");
+    row("TfrmSearchCheck", "PjType", "票据类别");
+    row("TfrmSearchCheck", "PjResult", "票据结果");
+    row("TfrmSearchCheck", "PjFkBank", "TBankAccount.BaBankName");
+    row("TfrmSearchCheck", "PjSkBank", "TCheck.PjSkBank");
+  }
+  void picksOfferTheirSource() {
+    QFETCH(QString, search);
+    QFETCH(QString, field);
+    QFETCH(QString, source);
+    // A name the source gains after the window was made.
+    const QString name = QStringLiteral("新增名称");
+    if (source == QLatin1String("operators")) {
+      addOperator("0900", name, "财务部", {});
+    } else if (source == QLatin1String("TBankAccount.BaBankName")) {
+      QVERIFY(ExecSql("insert into TBankAccount (BaType, BaBankAccount, BaBankName, BaBankNo) values (?,?,?,?)",
+                      {"基本户", "华南贸易有限公司", name, "4000 0211"}));
+    } else if (source == QLatin1String("TCheck.PjSkBank")) {
+      QVERIFY(ExecSql("insert into TCheck (PjACode, PjMaker, PjSkBank) values (?,?,?)", {"PJ-9", "Admin", name}));
+    } else {
+      QVERIFY(ExecSql("insert into DicOther (OtherType, OtherName) values (?,?)", {source, name}));
+    }
+    std::unique_ptr<TfrmSearchRecord> s = makeSearch(search);
+    s->FormShow();
+    QComboBox *box = s->pickBox(field);
+    QVERIFY2(box, "the criterion drops down a pick list");
+    QVERIFY(box->isEditable());
+    QCOMPARE(s->criterion(field), box->lineEdit()); // what is typed is searched
+    box->lineEdit()->setText(QStringLiteral("自由输入"));
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &in);
+    QVERIFY2(items(box).contains(name), qPrintable(items(box).join(',')));
+    if (source != QLatin1String("operators") && !source.contains(QLatin1Char('.')))
+      QCOMPARE(items(box), QStringList{QString()} + DictionaryNames(source));
+    QCOMPARE(box->currentText(), QStringLiteral("自由输入")); // entering keeps the typed text
+    // Free text not in the list is still a criterion: it finds nothing here.
+    for (int i = 0; s->dateFrom(i); ++i) {
+      s->dateFrom(i)->setDate(TqyBinder::nullDate());
+      s->dateTo(i)->setDate(TqyBinder::nullDate());
+    }
+    QVERIFY(s->btnQueryClick());
+    QCOMPARE(s->result()->recordCount(), 0);
+    // A name picked from the list is searched as typed.
+    box->setCurrentIndex(box->findText(name));
+    QCOMPARE(s->criterion(field)->text(), name);
+  }
+};
+
+QTEST_MAIN(TestFinanceSearch)
+#include "tst_financesearch.moc"
