@@ -1,5 +1,7 @@
 #include "TMPonChick.h"
 
+#include "qyReportParameters.h"
+
 #include "TfrmDM.h"
 #include "TfrmPreview.h"
 #include "TqyDataSetRegistry.h"
@@ -146,7 +148,13 @@ TfrmPreview *TMPonChick::previewItem(const Item &item, QObject *window, TMPonChi
   if (TfrmDM::instance())
     report->setBaseDir(TfrmDM::instance()->dataRoot()); // relative picture paths
   QString error;
-  if (!report->loadFromData(item.file, &error) || !report->prepare(&error)) {
+  if (!report->loadFromData(item.file, &error)) {
+    qyError(QStringLiteral("报表“%1”无法打开：\n%2").arg(item.caption, error));
+    return nullptr;
+  }
+  if (!qyAskReportParameters(report.get(), qobject_cast<QWidget *>(window)))
+    return nullptr; // cancelled on the report's dialog page
+  if (!report->prepare(&error)) {
     qyError(QStringLiteral("报表“%1”无法打开：\n%2").arg(item.caption, error));
     return nullptr;
   }

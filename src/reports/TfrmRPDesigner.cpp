@@ -1,5 +1,7 @@
 #include "TfrmRPDesigner.h"
 
+#include "qyReportParameters.h"
+
 #include "TMPonChick.h"
 #include "TfrmPreview.h"
 #include "TqyDataSet.h"
@@ -605,7 +607,10 @@ bool TfrmRPDesigner::preparePreview() {
   if (!m_file.isEmpty())
     r.setBaseDir(QFileInfo(m_file).absolutePath());
   QString error;
-  if (!t.validate(&error) || !r.prepare(&error)) {
+  const bool valid = t.validate(&error);
+  if (valid)
+    qyAskReportParameters(&r, this); // cancelled: the preview shows the defaults
+  if (!valid || !r.prepare(&error)) {
     m_preview->setDocument(nullptr);
     m_preview->hide();
     m_previewError->setText(QStringLiteral("报表无法预览：\n%1").arg(error));

@@ -6,7 +6,9 @@
 #include "TqyDialect.h"
 #include "TqyReport.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QSqlError>
 #include <QUrl>
@@ -20,7 +22,7 @@ void err(const QString &s) { std::fprintf(stderr, "brevio-admin render: %s\n", q
 int usage() {
   std::fprintf(stderr, "usage:\n"
                        "  brevio-admin render <template.fr3> <output.pdf|output.png>\n"
-                       "               [--db <database>] [--data <name>=<select ...>]... [--dpi <n>]\n"
+                       "               [--db <database>] [--data <name>=<select ...>]... [--param <name>=<value>]... [--dpi <n>]\n"
                        "<database>: a local file path, or postgresql://user@host[:port]/name\n"
                        "(the server password comes from PGPASSWORD)\n");
   return 2;
@@ -69,6 +71,7 @@ int render(const QStringList &args) {
   const QString templ = args[0], output = args[1];
   QString database;
   QList<QPair<QString, QString>> data;
+  QList<QPair<QString, QString>> params;
   double dpi = 150;
   for (int i = 2; i < args.size(); ++i) {
     const QString a = args[i];
@@ -84,6 +87,13 @@ int render(const QStringList &args) {
         return 2;
       }
       data << qMakePair(v.left(eq).trimmed(), v.mid(eq + 1));
+    } else if (a == QLatin1String("--param")) {
+      const int eq = int(v.indexOf(QLatin1Char('=')));
+      if (eq <= 0) {
+        err(QStringLiteral("--param 应写成 参数名=值：%1").arg(v));
+        return 2;
+      }
+      params << qMakePair(v.left(eq).trimmed(), v.mid(eq + 1));
     } else if (a == QLatin1String("--dpi")) {
       dpi = v.toDouble();
       if (dpi < 36 || dpi > 1200) {
@@ -133,7 +143,39 @@ int render(const QStringList &args) {
     TqyReport r;
     r.addCnFunctions();
     r.setDataSets(&reg);
-    if (!r.loadFromFile(templ, &e) || !r.prepare(&e)) {
+    bool ok = r.loadFromFile(templ, &e);
+    for (const auto &p : params) {
+      if (!ok)
+        break;
+      const auto &declared = r.reportTemplate().parameters;
+      const auto it = std::find_if(declared.begin(), declared.end(), [&](const TqyReportParameter &d) {
+        return d.name.compare(p.first, Qt::CaseInsensitive) == 0;
+      });
+      if (it == declared.end()) {
+        e = QStringLiteral("报表模板没有参数“%1”").arg(p.first);
+        ok = false;
+      } else if (it->type == TqyReportParameter::Number) {
+        bool isNumber = false;
+        const double n = p.second.toDouble(&isNumber);
+        if (!isNumber || n < it->min || n > it->max) {
+          e = QStringLiteral("参数“%1”应为 %2 到 %3 之间的数字：%4").arg(p.first).arg(it->min).arg(it->max).arg(p.second);
+          ok = false;
+        } else {
+          r.setParameter(p.first, n);
+        }
+      } else if (it->type == TqyReportParameter::Date) {
+        const QDate d = QDate::fromString(p.second, Qt::ISODate);
+        if (!d.isValid()) {
+          e = QStringLiteral("参数“%1”应为 yyyy-mm-dd 格式的日期：%2").arg(p.first, p.second);
+          ok = false;
+        } else {
+          r.setParameter(p.first, d);
+        }
+      } else {
+        r.setParameter(p.first, p.second);
+      }
+    }
+    if (!ok || !r.prepare(&e)) {
       err(e);
       rc = 1;
     } else {

@@ -346,7 +346,7 @@ private Q_SLOTS:
 
     // 显示 opens the leave window on the found record.
     QPointer<TfrmLeave> module;
-    TqyModuleRegistry::setOpener([&](const QString &c) -> QWidget * {
+    TqyModuleRegistry::setOpener([&](const QString &c, bool) -> QWidget * {
       if (c != "TfrmLeave")
         return nullptr;
       if (!module)

@@ -149,7 +149,7 @@ private Q_SLOTS:
     QCOMPARE(w.mode(), int(TfrmModule::Browse));
     QCOMPARE(count(), 3);
     QPointer<QWidget> opened;
-    TqyModuleRegistry::setOpener([&](const QString &cls) -> QWidget * {
+    TqyModuleRegistry::setOpener([&](const QString &cls, bool) -> QWidget * {
       opened = new QWidget;
       opened->setObjectName(cls);
       return opened;
@@ -230,7 +230,7 @@ private Q_SLOTS:
       return;
 
     QPointer<TfrmSample> module;
-    TqyModuleRegistry::setOpener([&](const QString &cls) -> QWidget * {
+    TqyModuleRegistry::setOpener([&](const QString &cls, bool) -> QWidget * {
       if (cls != "TfrmSample")
         return nullptr;
       if (!module)

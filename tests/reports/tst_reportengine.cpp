@@ -583,6 +583,125 @@ private Q_SLOTS:
     QVERIFY(qAbs(items[2].rect.top() - items[1].rect.bottom()) < 0.001);
   }
 
+  void labelSheetInColumnsFromAGivenLabel() {
+    // A sheet of 3 × 8 labels (70 × 37 mm cells on A4 without margins);
+    // the first four labels of the sheet are used, so printing starts at
+    // label 5: row 2, column 2. 22 labels fill the sheet's 20 free cells and
+    // go on at the top left of a second sheet.
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 22; ++i)
+      rows << QVariantList{QStringLiteral("L%1").arg(i)};
+    auto ds = makeDs(QStringLiteral("标签列表"), {"Text"}, rows);
+    TqyDataSetRegistry reg;
+    reg.publish(this, ds.get());
+    const QByteArray t = report(R"(
+      <band type="masterData" data="标签列表" height="37" columns="3" columnWidth="70" skip="[起始标签] - 1">
+        <text x="3" y="2" w="64" h="8">[标签列表.Text]</text>
+      </band>)",
+                                R"(<parameter name="起始标签" caption="从第几张标签开始" type="number" default="1" min="1" max="24"/>
+                                   <page paper="A4" left="0" top="0" right="0" bottom="0"/>)");
+    struct Case {
+      QVariant start;
+      int firstCol, firstRow, pages;
+    };
+    for (const Case &c : {Case{QVariant(), 0, 0, 1}, Case{5, 1, 1, 2}, Case{24, 2, 7, 2}}) {
+      TqyReport r;
+      r.setDataSets(&reg, this);
+      QString err;
+      QVERIFY2(r.loadFromData(t, &err), qPrintable(err));
+      if (c.start.isValid())
+        r.setParameter(QStringLiteral("起始标签"), c.start);
+      QVERIFY2(r.prepare(&err), qPrintable(err));
+      const TqyReportDocument &d = r.document();
+      QCOMPARE(d.pageCount(), c.pages);
+      const TqyReportItem &first = d.pages[0].items.first();
+      QCOMPARE(first.text, QStringLiteral("L1"));
+      QCOMPARE(first.rect.topLeft(), QPointF(3 + 70 * c.firstCol, 2 + 37 * c.firstRow));
+      // Every label printed once, each inside the page, none on another.
+      QSet<QString> seen;
+      for (const TqyReportPage &p : d.pages) {
+        QSet<QPair<double, double>> cells;
+        for (const TqyReportItem &it : p.items) {
+          QVERIFY(QRectF(0, 0, 210, 297).contains(it.rect));
+          QVERIFY2(!cells.contains({it.rect.x(), it.rect.y()}), qPrintable(it.text));
+          cells.insert({it.rect.x(), it.rect.y()});
+          seen.insert(it.text);
+        }
+      }
+      QCOMPARE(seen.size(), 22);
+    }
+    // Starting at label 5, label 21 is the first of the second sheet.
+    TqyReport r;
+    r.setDataSets(&reg, this);
+    QString err;
+    QVERIFY(r.loadFromData(t, &err));
+    r.setParameter(QStringLiteral("起始标签"), 5);
+    QVERIFY2(r.prepare(&err), qPrintable(err));
+    QCOMPARE(r.document().pages[0].items.size(), 20);
+    QCOMPARE(r.document().pages[0].items.last().rect.topLeft(), QPointF(3 + 140, 2 + 37 * 7));
+    QCOMPARE(r.document().pages[1].items.first().text, QStringLiteral("L21"));
+    QCOMPARE(r.document().pages[1].items.first().rect.topLeft(), QPointF(3, 2));
+  }
+
+  void parametersAreVariables() {
+    // Text, number and date parameters print their defaults until set; the
+    // values survive saving the template.
+    const QByteArray t = report(R"(<band type="summary" height="5"><text x="0" y="0" w="90" h="5">[抬头]|[份数 * 2]|[FormatDateTime('yyyy-mm-dd', 截止)]</text></band>)",
+                                R"(<parameter name="抬头" type="text" default="样品"/>
+                                   <parameter name="份数" type="number" default="3" min="1" max="10"/>
+                                   <parameter name="截止" type="date" default="2026-01-31"/>
+                                   <page paper="A5"/>)");
+    for (bool set : {false, true}) {
+      TqyReport r;
+      QString err;
+      QVERIFY2(r.loadFromData(t, &err), qPrintable(err));
+      if (set) {
+        r.setParameter(QStringLiteral("抬头"), QStringLiteral("正式"));
+        r.setParameter(QStringLiteral("份数"), 4);
+        r.setParameter(QStringLiteral("截止"), QDate(2026, 12, 13));
+      }
+      QVERIFY2(r.prepare(&err), qPrintable(err));
+      QCOMPARE(texts(r.document(), 0),
+               QStringList{set ? QStringLiteral("正式|8|2026-12-13") : QStringLiteral("样品|6|2026-01-31")});
+    }
+    TqyReportTemplate a, b;
+    QString err;
+    QVERIFY2(TqyReportTemplate::fromXml(t, &a, &err), qPrintable(err));
+    QVERIFY2(TqyReportTemplate::fromXml(a.toXml(), &b, &err), qPrintable(err));
+    QCOMPARE(b.parameters.size(), 3);
+    QVERIFY(a == b);
+  }
+
+  void columnsAndParametersRefused_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("message");
+    const QString master = QStringLiteral(R"(<band type="masterData" data="x" height="5" %1/>)");
+    QTest::newRow("no columns") << report(master.arg("columns=\"0\"")) << "分栏数应在 1 到 50 之间";
+    QTest::newRow("too many columns") << report(master.arg("columns=\"51\"")) << "分栏数应在 1 到 50 之间";
+    QTest::newRow("wider than the page") << report(master.arg("columns=\"3\" columnWidth=\"50\"")) << "超出版心宽度";
+    QTest::newRow("columns with lines")
+        << report(master.arg("columns=\"2\"") + R"(<band type="detailData" data="y" key="k" masterKey="k" height="5"/>)")
+        << "不能带分组或明细";
+    QTest::newRow("parameter named like a variable")
+        << report("", R"(<parameter name="Page"/><page paper="A4"/>)") << "参数名“Page”不可用";
+    QTest::newRow("parameter twice")
+        << report("", R"(<parameter name="a"/><parameter name="A"/><page paper="A4"/>)") << "参数名“A”不可用";
+    QTest::newRow("parameter with a sign")
+        << report("", R"(<parameter name="a-b"/><page paper="A4"/>)") << "不可用";
+    QTest::newRow("unknown parameter type")
+        << report("", R"(<parameter name="a" type="colour"/><page paper="A4"/>)") << "未知的参数类型";
+    QTest::newRow("range upside down")
+        << report("", R"(<parameter name="a" min="5" max="1"/><page paper="A4"/>)") << "取值范围不合理";
+  }
+  void columnsAndParametersRefused() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, message);
+    TqyReport r;
+    QString err;
+    QVERIFY(!r.loadFromData(data, &err));
+    QVERIFY2(err.contains(message), qPrintable(err));
+  }
+
   void keepTogetherMovesARowWithItsLines() {
     KeepFixture f(this);
     for (bool keep : {false, true}) {

@@ -108,6 +108,7 @@ struct CBand {
   QList<CObject> objects;
   std::shared_ptr<const TqyExpr> visible;
   std::shared_ptr<const TqyExpr> condition;
+  std::shared_ptr<const TqyExpr> skip; // master data in columns: cells left empty
 };
 
 struct Detail {
@@ -202,8 +203,14 @@ public:
       *v = m_now.time().toString(QStringLiteral("HH:mm:ss"));
     else if (n == QLatin1String("now"))
       *v = m_now;
-    else
+    else {
+      for (const TqyReportParameter &p : m_t.parameters)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+          *v = m_r.parameter(p.name);
+          return true;
+        }
       return false;
+    }
     return true;
   }
 
@@ -266,6 +273,9 @@ private:
       if (!b.visible.trimmed().isEmpty() && !(cb.visible = TqyExpr::parse(stripBrackets(b.visible), &err)))
         return fail(cb.where, err);
       if (b.type == TqyBandType::GroupHeader && !(cb.condition = TqyExpr::parse(stripBrackets(b.condition), &err)))
+        return fail(cb.where, err);
+      if (b.type == TqyBandType::MasterData && !b.skip.trimmed().isEmpty() &&
+          !(cb.skip = TqyExpr::parse(stripBrackets(b.skip), &err)))
         return fail(cb.where, err);
       for (const TqyReportObject &o : b.objects) {
         CObject co;
@@ -558,7 +568,7 @@ private:
         if (!path.isEmpty()) {
           if (QFileInfo(path).isRelative() && !m_r.m_baseDir.isEmpty())
             path = QDir(m_r.m_baseDir).filePath(path);
-          if (!m_images.contains(path)) {
+          if (!m_images.contains(path) && !(o.optional && !QFileInfo::exists(path))) {
             QImageReader rd(path);
             QImage img = rd.read();
             if (img.isNull())
@@ -566,7 +576,7 @@ private:
                                                          : QStringLiteral("找不到图片文件“%1”").arg(path));
             m_images.insert(path, img);
           }
-          it->image = m_images.value(path);
+          it->image = m_images.value(path); // null: an optional picture that is not there
         }
       }
       if (!co.text.parts.isEmpty() && it->image.isNull()) {
@@ -1036,7 +1046,8 @@ private:
     m_inData = true;
     if (m_columnHeader && !printBand(*m_columnHeader, false))
       return false;
-    const int n = m_master ? int(m_masterRows->rows.size()) : 0;
+    int n = m_master ? int(m_masterRows->rows.size()) : 0;
+    const int rows = n;
     // Group values of every row, so that a group knows where it ends.
     QVector<QVariantList> values(n);
     for (int m = 0; m < n; ++m)
@@ -1048,6 +1059,11 @@ private:
       }
     m_groupStart.fill(0, m_groups.size());
     m_groupEnd.fill(0, m_groups.size());
+    if (m_master && m_master->src->columns > 1) {
+      if (!layoutColumns(n))
+        return false;
+      n = 0; // every row is printed
+    }
     for (int m = 0; m < n; ++m) {
       int changed = int(m_groups.size());
       for (int g = 0; g < m_groups.size(); ++g)
@@ -1138,12 +1154,71 @@ private:
     }
     m_inData = false;
     m_st.inGroup = false;
-    if (n > 0)
-      bindMaster(n - 1);
+    if (rows > 0)
+      bindMaster(rows - 1);
     for (const CBand *b : m_summaries)
       if (!printBand(*b))
         return false;
     return finishPage();
+  }
+
+  // Master rows in columns (label sheets): cells of the band's height, left
+  // to right and then down, after the cells the skip expression leaves
+  // empty. A row of cells that does not fit starts a new page.
+  bool layoutColumns(int n) {
+    const CBand &b = *m_master;
+    const int cols = b.src->columns;
+    const double pitch = b.src->columnPitch(m_t.page.contentWidth());
+    const double rowHeight = b.src->height;
+    int skip = 0;
+    if (b.skip) {
+      m_st.band = TqyBandType::MasterData;
+      QVariant v;
+      QString err;
+      if (!b.skip->eval(*this, &v, &err))
+        return fail(b.where, err);
+      bool ok = false;
+      const double d = v.toDouble(&ok);
+      if (!v.isNull() && !ok)
+        return fail(b.where, QStringLiteral("跳过的格数不是数字：%1").arg(v.toString()));
+      skip = ok && d > 0 ? int(std::min(d, 100000.0)) : 0;
+    }
+    for (int c = 0; c < skip + n; ++c) {
+      const int col = c % cols;
+      if (col == 0) {
+        if (c > 0)
+          m_y += rowHeight; // the row above is complete
+        if (m_bodyOnPage && m_y + rowHeight > limit() + 1e-6 && !newPage())
+          return false;
+        m_bodyOnPage = true;
+      }
+      if (c < skip)
+        continue;
+      const int m = c - skip;
+      bindMaster(m);
+      m_st.line = m + 1;
+      m_st.band = TqyBandType::MasterData;
+      bool show = true;
+      if (b.visible && !truthOf(b.visible, b.where, &show))
+        return false;
+      if (!show)
+        continue; // the cell stays empty
+      Rendered r;
+      if (!renderBand(b, &r))
+        return false;
+      for (TqyReportItem &it : r.items)
+        it.rect.translate(col * pitch, 0);
+      record(&b, m_masterRows, m, m);
+      place(r, m_y);
+      if (m_pending.set) {
+        m_pageRecords.last() << m_pending;
+        m_pending = PageRecord{};
+        m_pendingBand = nullptr;
+      }
+    }
+    if (skip + n > 0)
+      m_y += rowHeight;
+    return true;
   }
 
   bool resolveDeferred() {
@@ -1320,6 +1395,16 @@ bool TqyReportEngine::aggregate(const QString &fn, const TqyExpr &arg, QVariant 
   else
     *out = best;
   return true;
+}
+
+QVariant TqyReport::parameter(const QString &name) const {
+  const auto it = m_parameters.constFind(name.toLower());
+  if (it != m_parameters.constEnd())
+    return *it;
+  for (const TqyReportParameter &p : m_template.parameters)
+    if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+      return p.initialValue();
+  return QVariant();
 }
 
 bool TqyReport::prepare(QString *error) {

@@ -59,6 +59,10 @@ public:
   void setDataSets(const TqyDataSetRegistry *registry, const QObject *owner = nullptr);
   // Fixes "now" (Date, Time, Now); the clock when not set.
   void setNow(const QDateTime &now) { m_now = now; }
+  // The values of the template's parameters (its dialog page), by name; a
+  // parameter not set here has its default.
+  void setParameter(const QString &name, const QVariant &value) { m_parameters.insert(name.toLower(), value); }
+  QVariant parameter(const QString &name) const;
   // Folder against which relative picture paths are read.
   void setBaseDir(const QString &dir) { m_baseDir = dir; }
 
@@ -76,5 +80,6 @@ private:
   const QObject *m_owner = nullptr;
   QDateTime m_now;
   QString m_baseDir;
+  QVariantMap m_parameters; // by lower-case name
   std::shared_ptr<TqyReportDocument> m_doc;
 };

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include <QFile>
+#include <QDate>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -246,6 +248,7 @@ bool readObject(QXmlStreamReader &r, TqyReportObject::Kind kind, TqyReportObject
                  : st == QLatin1String("dashdot") ? Qt::DashDotLine
                                                   : Qt::SolidLine;
   o->fit = a.text("fit", QStringLiteral("keep"));
+  o->optional = a.boolean("optional", false);
   if (o->fit != QLatin1String("keep") && o->fit != QLatin1String("stretch") && o->fit != QLatin1String("center"))
     a.fail(QStringLiteral("fit 应为 keep、stretch 或 center：%1").arg(o->fit));
   o->barcode = a.text("type", QStringLiteral("code128")).toLower();
@@ -383,6 +386,20 @@ bool TqyReportTemplate::fromXml(const QByteArray &data, TqyReportTemplate *out, 
       if (err.isEmpty() && (t.font.size <= 0 || t.font.size > 400))
         a.fail(QStringLiteral("字号不合理：%1").arg(t.font.size));
       r.skipCurrentElement();
+    } else if (n == QLatin1String("parameter")) {
+      Attrs a(r, &err);
+      TqyReportParameter p;
+      p.name = a.text("name");
+      p.caption = a.text("caption");
+      const QString type = a.text("type", QStringLiteral("number"));
+      if (!TqyReportParameter::typeFromName(type, &p.type))
+        a.fail(QStringLiteral("未知的参数类型“%1”").arg(type));
+      p.defaultValue = a.text("default");
+      p.min = a.number("min", p.min);
+      p.max = a.number("max", p.max);
+      p.decimals = int(a.number("decimals", 0));
+      t.parameters << p;
+      r.skipCurrentElement();
     } else if (n == QLatin1String("band")) {
       if (t.bands.size() >= kMaxBands) {
         err = QStringLiteral("数据带太多（超过 %1 个）").arg(kMaxBands);
@@ -410,6 +427,9 @@ bool TqyReportTemplate::fromXml(const QByteArray &data, TqyReportTemplate *out, 
         b.masterKey = a.text("masterKey");
         b.key = a.text("key");
         b.visible = a.text("visible");
+        b.columns = int(a.number("columns", 1));
+        b.columnWidth = a.number("columnWidth", 0);
+        b.skip = a.text("skip");
         if (err.isEmpty() && (b.height < 0 || b.height > 5000))
           a.fail(QStringLiteral("数据带高度不合理：%1").arg(b.height));
       }
@@ -473,6 +493,22 @@ QByteArray TqyReportTemplate::toXml() const {
     w.writeAttribute(QStringLiteral("name"), name);
   if (!description.isEmpty())
     w.writeTextElement(QStringLiteral("description"), description);
+  for (const TqyReportParameter &p : parameters) {
+    w.writeStartElement(QStringLiteral("parameter"));
+    w.writeAttribute(QStringLiteral("name"), p.name);
+    if (!p.caption.isEmpty())
+      w.writeAttribute(QStringLiteral("caption"), p.caption);
+    w.writeAttribute(QStringLiteral("type"), TqyReportParameter::typeName(p.type));
+    if (!p.defaultValue.isEmpty())
+      w.writeAttribute(QStringLiteral("default"), p.defaultValue);
+    if (p.type == TqyReportParameter::Number) {
+      w.writeAttribute(QStringLiteral("min"), num(p.min));
+      w.writeAttribute(QStringLiteral("max"), num(p.max));
+      if (p.decimals)
+        w.writeAttribute(QStringLiteral("decimals"), QString::number(p.decimals));
+    }
+    w.writeEndElement();
+  }
   w.writeStartElement(QStringLiteral("page"));
   w.writeAttribute(QStringLiteral("paper"), page.paper);
   w.writeAttribute(QStringLiteral("orientation"), page.landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
@@ -513,6 +549,12 @@ QByteArray TqyReportTemplate::toXml() const {
       w.writeAttribute(QStringLiteral("key"), b.key);
     if (!b.visible.isEmpty())
       w.writeAttribute(QStringLiteral("visible"), b.visible);
+    if (b.columns != 1)
+      w.writeAttribute(QStringLiteral("columns"), QString::number(b.columns));
+    if (b.columnWidth > 0)
+      w.writeAttribute(QStringLiteral("columnWidth"), num(b.columnWidth));
+    if (!b.skip.isEmpty())
+      w.writeAttribute(QStringLiteral("skip"), b.skip);
     for (const TqyReportObject &o : b.objects) {
       w.writeStartElement(QLatin1String(kindTag(o.kind)));
       if (!o.name.isEmpty())
@@ -561,6 +603,8 @@ QByteArray TqyReportTemplate::toXml() const {
         if (!o.file.isEmpty())
           w.writeAttribute(QStringLiteral("file"), o.file);
         w.writeAttribute(QStringLiteral("fit"), o.fit);
+        if (o.optional)
+          w.writeAttribute(QStringLiteral("optional"), boolText(true));
         break;
       case TqyReportObject::Barcode:
         w.writeAttribute(QStringLiteral("type"), o.barcode);
@@ -635,7 +679,22 @@ int TqyReportTemplate::insertPosition(TqyBandType t) const {
 
 bool TqyReportTemplate::validate(QString *error) const {
   int groupHeaders = 0, groupFooters = 0, masters = 0;
-  bool seenDetail = false;
+  bool seenDetail = false, columned = false;
+  QSet<QString> names;
+  static const QSet<QString> reserved{"page", "totalpages", "pagecount", "line", "date", "time", "now"};
+  for (const TqyReportParameter &p : parameters) {
+    const QString key = p.name.trimmed().toLower();
+    if (key.isEmpty() || reserved.contains(key) || names.contains(key) ||
+        key.contains(QRegularExpression(QStringLiteral("[\\s\\[\\].,()'\"+\\-*/<>=]")))) {
+      *error = QStringLiteral("参数名“%1”不可用（空、重复、含空格或符号，或是系统变量）").arg(p.name);
+      return false;
+    }
+    names.insert(key);
+    if (p.type == TqyReportParameter::Number && (p.min > p.max || p.decimals < 0 || p.decimals > 6)) {
+      *error = QStringLiteral("参数“%1”的取值范围不合理").arg(p.name);
+      return false;
+    }
+  }
   QHash<int, int> count;
   int lastRank = -1;
   for (const TqyReportBand &b : bands) {
@@ -660,7 +719,22 @@ bool TqyReportTemplate::validate(QString *error) const {
       }
       break;
     case TqyBandType::GroupFooter: ++groupFooters; break;
-    case TqyBandType::MasterData: ++masters; break;
+    case TqyBandType::MasterData:
+      ++masters;
+      if (b.columns > 1)
+        columned = true;
+      if (b.columns < 1 || b.columns > 50) {
+        *error = QStringLiteral("主数据带的分栏数应在 1 到 50 之间：%1").arg(b.columns);
+        return false;
+      }
+      if (b.columnWidth < 0 || (b.columns > 1 && b.columnPitch(page.contentWidth()) * (b.columns - 1) >= page.contentWidth())) {
+        *error = QStringLiteral("主数据带的栏宽不合理：%1 栏 × %2 毫米超出版心宽度 %3 毫米")
+                     .arg(b.columns)
+                     .arg(b.columnWidth)
+                     .arg(page.contentWidth());
+        return false;
+      }
+      break;
     case TqyBandType::DetailData:
       seenDetail = true;
       if (b.dataSet.isEmpty()) {
@@ -675,11 +749,47 @@ bool TqyReportTemplate::validate(QString *error) const {
     *error = QStringLiteral("分组页脚多于分组页眉");
     return false;
   }
+  if (columned && (groupHeaders || seenDetail)) {
+    *error = QStringLiteral("分栏打印的主数据带不能带分组或明细数据带");
+    return false;
+  }
   if ((groupHeaders || seenDetail) && !masters) {
     *error = QStringLiteral("分组和明细数据带需要一个主数据带");
     return false;
   }
   return true;
+}
+
+QString TqyReportParameter::typeName(Type t) {
+  switch (t) {
+  case Text: return QStringLiteral("text");
+  case Date: return QStringLiteral("date");
+  case Number: break;
+  }
+  return QStringLiteral("number");
+}
+
+bool TqyReportParameter::typeFromName(const QString &name, Type *t) {
+  for (Type k : {Number, Text, Date})
+    if (name == typeName(k)) {
+      *t = k;
+      return true;
+    }
+  return false;
+}
+
+QVariant TqyReportParameter::initialValue() const {
+  switch (type) {
+  case Text: return defaultValue;
+  case Date: {
+    const QDate d = QDate::fromString(defaultValue, Qt::ISODate);
+    return d.isValid() ? d : QDate::currentDate();
+  }
+  case Number: break;
+  }
+  bool ok = false;
+  const double v = defaultValue.toDouble(&ok);
+  return std::clamp(ok ? v : min, min, max);
 }
 
 QString TqyReportTemplate::uniqueObjectName(TqyReportObject::Kind k) const {

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QVariant>
+
+#include <algorithm>
 
 enum class TqyBandType {
   ReportTitle,
@@ -70,6 +73,7 @@ struct TqyReportObject {
   Qt::PenStyle lineStyle = Qt::SolidLine;
 
   QString fit = QStringLiteral("keep"); // picture: keep, stretch, center
+  bool optional = false; // picture: a file that is not there prints nothing (photos taken for some rows only)
   QString barcode = QStringLiteral("code128"); // code128, ean13, qr
   bool showText = true; // barcode: human-readable text under linear codes
 
@@ -97,6 +101,15 @@ struct TqyReportBand {
   QString masterKey;  // detail data: the master's field ...
   QString key;        // ... equal to this field of the detail
   QString visible;    // expression; empty: always printed
+  // Master data printed in columns, left to right and then down (label
+  // sheets): the number of columns, the distance from one column's left edge
+  // to the next (0: the page width shared equally) and an expression giving
+  // how many cells to leave empty before the first row (labels already used
+  // on the sheet). Each cell is the band's height; nothing grows.
+  int columns = 1;
+  double columnWidth = 0; // mm
+  QString skip;
+  double columnPitch(double contentWidth) const { return columnWidth > 0 ? columnWidth : contentWidth / std::max(1, columns); }
   QList<TqyReportObject> objects;
   bool operator==(const TqyReportBand &o) const = default;
 };
@@ -112,10 +125,28 @@ struct TqyReportPageSetup {
   bool operator==(const TqyReportPageSetup &o) const = default;
 };
 
+// A value the report asks for before it is prepared (the template's dialog
+// page); objects read it as a variable by its name, e.g. [起始标签].
+struct TqyReportParameter {
+  enum Type { Number, Text, Date };
+  QString name;
+  QString caption;      // label in the dialog; the name when empty
+  Type type = Number;
+  QString defaultValue; // number as written, text, or yyyy-MM-dd (empty: today)
+  double min = 0, max = 1e9; // numbers
+  int decimals = 0;          // numbers
+  static QString typeName(Type t);
+  static bool typeFromName(const QString &name, Type *t);
+  // The value before anyone is asked: the default in its type.
+  QVariant initialValue() const;
+  bool operator==(const TqyReportParameter &o) const = default;
+};
+
 class TqyReportTemplate {
 public:
   QString name;
   QString description;
+  QList<TqyReportParameter> parameters;
   TqyReportPageSetup page;
   TqyReportFont font{QStringLiteral("Noto Sans CJK SC"), 10};
   QList<TqyReportBand> bands;
