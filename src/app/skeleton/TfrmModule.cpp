@@ -442,16 +442,28 @@ void TfrmModule::fitDetail() {
   // The detail pages get the height their fields need, so that no row of
   // fields is cut, as long as the list keeps four rows; in a short window
   // the list keeps those rows and the pages scroll.
-  const QList<int> sizes = m_right->sizes();
-  if (sizes.size() != 2)
+  // Widgets a module adds under the pages (a remark box) keep the height
+  // they ask for; the list and the pages share the rest.
+  QList<int> sizes = m_right->sizes();
+  if (sizes.size() < 2)
     return;
-  const int total = sizes[0] + sizes[1];
+  int total = 0;
+  for (int i = 0; i < sizes.size(); ++i) {
+    total += sizes[i];
+    if (i >= 2) {
+      const QWidget *w = m_right->widget(i);
+      sizes[i] = w->isVisibleTo(this) ? qMin(w->sizeHint().height(), w->maximumHeight()) : 0;
+      total -= sizes[i];
+    }
+  }
   const int footer = m_grid->hasFooter() ? m_grid->fontMetrics().height() + 10 : 0;
   const int listMin = m_grid->horizontalHeader()->sizeHint().height() + 4 * m_grid->verticalHeader()->defaultSectionSize() +
                       footer + 2 * m_grid->frameWidth() + m_grid->horizontalScrollBar()->sizeHint().height() + 2;
   const int want = m_pages->sizeHint().height() + 4;
   const int detail = qMax(0, qMin(want, total - listMin));
-  m_right->setSizes({total - detail, detail});
+  sizes[0] = total - detail;
+  sizes[1] = detail;
+  m_right->setSizes(sizes);
 }
 
 bool TfrmModule::FormShow() {
