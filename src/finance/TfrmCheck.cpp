@@ -178,6 +178,7 @@ TfrmCheck::TfrmCheck(QWidget *parent) : TfrmModule(moduleDef(), parent) {
     memo->setObjectName(QStringLiteral("PjMemo"));
     memo->setPlaceholderText(QStringLiteral("附注"));
     memo->setMaximumHeight(60);
+    memo->setTabChangesFocus(true); // Tab goes on, as from every other box
     bind(memo, QStringLiteral("PjMemo"));
     return memo;
   }(), 0);

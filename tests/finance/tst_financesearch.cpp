@@ -6,6 +6,7 @@
 #include "TqyDataSet.h"
 #include "TqyFinanceFixture.h"
 #include "TqyScriptedDialogs.h"
+#include "TqyTabWalk.h"
 #include "TqyTestDb.h"
 #include "qySql.h"
 
@@ -19,7 +20,8 @@
 
 // The criteria boxes of the finance searches that stand for a dictionary,
 // the operators or the company's banks offer those names when entered, and
-// still search whatever is typed, on the engine of this run.
+// still search whatever is typed; Tab goes through the finance registers'
+// forms in their order. On the engine of this run.
 class TestFinanceSearch : public QObject {
   Q_OBJECT
   std::unique_ptr<TqyTestDb> db;
@@ -33,6 +35,15 @@ class TestFinanceSearch : public QObject {
     if (cls == QLatin1String("TfrmSearchSignInvoice"))
       return std::make_unique<TfrmSearchSignInvoice>();
     return std::make_unique<TfrmSearchCheck>();
+  }
+  static std::unique_ptr<TfrmModule> makeModule(const QString &cls) {
+    if (cls == QLatin1String("TfrmPayAndRec"))
+      return std::make_unique<TfrmPayAndRec>();
+    if (cls == QLatin1String("TfrmWriteOffsBill"))
+      return std::make_unique<TfrmWriteOffsBill>();
+    if (cls == QLatin1String("TfrmSignInvoice"))
+      return std::make_unique<TfrmSignInvoice>();
+    return std::make_unique<TfrmCheck>();
   }
   static QStringList items(QComboBox *c) {
     QStringList r;
@@ -123,6 +134,54 @@ private Q_SLOTS:
     // A name picked from the list is searched as typed.
     box->setCurrentIndex(box->findText(name));
     QCOMPARE(s->criterion(field)->text(), name);
+  }
+
+  // Tab goes through a new record's fields in the order the form shows
+  // them (the panels one after the other), past read-only and empty date
+  // boxes, and comes back round. Real Tab presses.
+  void registersTabInFormOrder_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("收支登记") << "TfrmPayAndRec"
+                          << QStringList{"PrCode",        "POrR",        "PrDate",        "PrMaker",         "PrType",
+                                         "PrComp",        "PrResponsiDept", "PrReason",   "PrProject",       "PrTransportation",
+                                         "PrAnnexAmount", "PrCoin",      "PrCoinSign",    "PrSubmitDate",    "PrSubmitMan",
+                                         "PrResponsible", "PrAuditor",   "PrAuditDate",   "PrClosedDate",    "PrRemark",
+                                         "PrApproveLeader", "PrDeptHead", "PrCEO",        "PrBookkeeper",    "PrCashier",
+                                         "PrBankName",    "PrBankAccount", "PrBankNo"};
+    QTest::newRow("发票签收") << "TfrmSignInvoice"
+                          << QStringList{"SiCode",     "SiDate",     "SiMaker",        "SiType",    "SiComp",
+                                         "SiInvoiceAmount", "SiPeriod", "SiDeliveryDate", "SiCouriers", "SiRecipient",
+                                         "SiFeedbackDate", "SiSalesman", "SiResult",     "SiAuditor", "SiAuditDate",
+                                         "SiRemark"};
+    QTest::newRow("单据核销") << "TfrmWriteOffsBill"
+                          << QStringList{"WobACode",     "WobSCode",        "WobType",          "WobComp",
+                                         "WobDate",      "WobMaker",        "WobMemo",          "WobTrack",
+                                         "WobTrackNote", "WobProgress",     "WobProgressNote",  "WobBillDate",
+                                         "WobBillType",  "WobBillMaker",    "WobBillOperation", "WobBillMerchandiser",
+                                         "WobBillDeliveryDate", "WobBillAWB", "WobBillDepot",   "WobBillPayMode",
+                                         "WobBillEstate", "WobBillMerchandiserNote", "WobWriteOffs", "WobWriteOffsDate",
+                                         "WobCloseMen",  "WobCloseDate"};
+    QTest::newRow("票据打印") << "TfrmCheck"
+                          << QStringList{"PjACode",     "PjSCode",      "PjType",     "PjDate",       "PjEntrustDate",
+                                         "PjAcceptedDate", "PjAccessMethods", "PjMaker", "PjMoney",   "PjCnMoney",
+                                         "PjCurrency",  "PjWFSubjects", "PjDFSubjects", "PjUse",       "PjPassword",
+                                         "PjResult",    "PjRemark",     "PjAuditor",  "PjAuditDate",  "PjFkComp",
+                                         "PjFkZh",      "PjFkBank",     "PjFkCountry", "PjFkProvince", "PjFkCity",
+                                         "PjSkComp",    "PjSkZh",       "PjSkBank",   "PjSkCountry",  "PjSkProvince",
+                                         "PjSkCity",    "PjMemo"};
+  }
+  void registersTabInFormOrder() {
+    QFETCH(QString, module);
+    QFETCH(QStringList, order);
+    std::unique_ptr<TfrmModule> w = makeModule(module);
+    w->resize(1280, 800);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    w->btnNewClick();
+    QVERIFY(w->isEditing());
+    const QStringList walked = tab_walk::walk(w->findChild<QWidget *>(order.first()), order);
+    QVERIFY2(walked == order, qPrintable(walked.join(' ')));
   }
 };
 
