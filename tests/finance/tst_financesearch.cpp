@@ -136,6 +136,20 @@ private Q_SLOTS:
     QCOMPARE(s->criterion(field)->text(), name);
   }
 
+  // A search of several date ranges shows each range's start and end on
+  // one row (the write-offs' 登记, 单据 and 送货 dates).
+  void dateRangesKeepTheirEnds() {
+    TfrmSearchWriteOffsBill s;
+    s.resize(1280, 800);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY(s.dateFrom(i) && s.dateTo(i));
+      QCOMPARE(s.dateTo(i)->mapTo(&s, QPoint()).y(), s.dateFrom(i)->mapTo(&s, QPoint()).y());
+      QVERIFY(s.dateTo(i)->mapTo(&s, QPoint()).x() > s.dateFrom(i)->mapTo(&s, QPoint()).x());
+    }
+  }
+
   // Tab goes through a new record's fields in the order the form shows
   // them (the panels one after the other), past read-only and empty date
   // boxes, and comes back round. Real Tab presses.

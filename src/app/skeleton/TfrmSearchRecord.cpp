@@ -234,8 +234,10 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   outer->addLayout(g);
   const int perRow = qMax(1, def.perRow);
   auto placer = [](QGridLayout *grid, int perRow) {
-    return [grid, perRow, i = 0](const QString &caption, QWidget *w, int span = 1) mutable {
-      if (i % perRow + span > perRow)
+    // `room`: the cells that must fit on the row with this one (a date
+    // range's two ends stay together), else it starts the next row.
+    return [grid, perRow, i = 0](const QString &caption, QWidget *w, int span = 1, int room = 1) mutable {
+      if (i % perRow + qMin(perRow, qMax(span, room)) > perRow)
         i += perRow - i % perRow;
       const int row = i / perRow, col = (i % perRow) * 2;
       grid->addWidget(new QLabel(caption), row, col, Qt::AlignRight | Qt::AlignVCenter);
@@ -320,7 +322,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     placeTail(QStringLiteral("制单人："), m_maker);
   else
     m_maker->hide();
-  auto dateEdit = [&](const QString &name, const QString &caption) {
+  const int rangeCount = int(def.dateRanges().size());
+  auto dateEdit = [&](const QString &name, const QString &caption, bool from) {
     QDateEdit *d = nullableDateEdit(name);
     auto *box = new QWidget;
     auto *h = new QHBoxLayout(box);
@@ -331,15 +334,16 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     clear->setToolTip(QStringLiteral("不限日期"));
     connect(clear, &QToolButton::clicked, d, [d] { d->setDate(TqyBinder::nullDate()); });
     h->addWidget(clear);
-    placeTail(caption, box);
+    // With several ranges, each range's start and end share a row.
+    placeTail(caption, box, 1, from && rangeCount > 1 ? 2 : 1);
     m_dateEdits << d;
     return d;
   };
   const QList<TqySearchDates> ranges = def.dateRanges();
   for (int i = 0; i < ranges.size(); ++i) {
     const QString n = i == 0 ? QString() : QString::number(i);
-    dateEdit(QStringLiteral("dtpFrom") + n, ranges[i].fromCaption);
-    dateEdit(QStringLiteral("dtpTo") + n, ranges[i].toCaption);
+    dateEdit(QStringLiteral("dtpFrom") + n, ranges[i].fromCaption, true);
+    dateEdit(QStringLiteral("dtpTo") + n, ranges[i].toCaption, false);
   }
   m_from = m_dateEdits.value(0);
   m_to = m_dateEdits.value(1);
