@@ -239,13 +239,14 @@ TqySearchDef TfrmSearchCheck::searchDef() {
   s.addCriterion(QStringLiteral("原始编码："), QStringLiteral("PjSCode"));
   s.addCriterion(QStringLiteral("票据类别："), QStringLiteral("PjType"), C::Dictionary, QStringLiteral("票据类别"));
   s.addCriterion(QStringLiteral("处理结果："), QStringLiteral("PjResult"), C::Dictionary, QStringLiteral("票据结果"));
-  s.addCriterion(QStringLiteral("付款单位："), QStringLiteral("PjFkComp"));
+  s.addCriterion(QStringLiteral("小写金额："), QStringLiteral("PjMoney")).number = true;
+  // The payer's and the payee's boxes each on a row of their own.
+  s.addCriterion(QStringLiteral("付款单位："), QStringLiteral("PjFkComp")).startsRow = true;
   s.addCriterion(QStringLiteral("付款账号："), QStringLiteral("PjFkZh"));
   s.addCriterion(QStringLiteral("付款银行："), QStringLiteral("PjFkBank"), C::Distinct, QStringLiteral("TBankAccount.BaBankName"));
-  s.addCriterion(QStringLiteral("收款单位："), QStringLiteral("PjSkComp"));
+  s.addCriterion(QStringLiteral("收款单位："), QStringLiteral("PjSkComp")).startsRow = true;
   s.addCriterion(QStringLiteral("收款账号："), QStringLiteral("PjSkZh"));
   s.addCriterion(QStringLiteral("收款银行："), QStringLiteral("PjSkBank"), C::Distinct, QStringLiteral("TCheck.PjSkBank"));
-  s.addCriterion(QStringLiteral("小写金额："), QStringLiteral("PjMoney")).number = true;
   return s;
 }
 

@@ -150,6 +150,25 @@ private Q_SLOTS:
     }
   }
 
+  // The cheque search's payer boxes share a row, and the payee's the next.
+  void chequePartiesOnTheirRows() {
+    TfrmSearchCheck s;
+    s.resize(1280, 800);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s));
+    // The middle of a box (a pick list's line edit sits inside its combo).
+    auto y = [&](const char *field) {
+      QLineEdit *e = s.criterion(QLatin1String(field));
+      return e->mapTo(&s, e->rect().center()).y();
+    };
+    auto sameRow = [&](const char *a, const char *b) { return qAbs(y(a) - y(b)) <= 3; };
+    QVERIFY(sameRow("PjFkZh", "PjFkComp"));
+    QVERIFY(sameRow("PjFkBank", "PjFkComp"));
+    QVERIFY(y("PjSkComp") > y("PjFkComp") + 10);
+    QVERIFY(sameRow("PjSkZh", "PjSkComp"));
+    QVERIFY(sameRow("PjSkBank", "PjSkComp"));
+  }
+
   // Tab goes through a new record's fields in the order the form shows
   // them (the panels one after the other), past read-only and empty date
   // boxes, and comes back round. Real Tab presses.

@@ -308,7 +308,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     if (b >= 0)
       blockPlace[b](c.caption, box, c.field == blockFields[b].value(0) ? 2 : 1);
     else
-      place(c.caption, box);
+      place(c.caption, box, 1, c.startsRow ? perRow : 1);
     if (c.field == def.recipient.comp || c.field == def.sender.comp)
       connect(e, &QLineEdit::textEdited, this, [this, f = c.field] { CompanyChanged(f); });
     if ((c.field == def.recipient.comp || def.queryOnEnter.contains(c.field)) && !def.enterQueries)

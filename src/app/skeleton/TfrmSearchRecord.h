@@ -40,6 +40,7 @@ struct TqySearchCriterion {
   Pick pick = None;
   QString dictionary;
   bool linesOnly = false; // restricts the lines page only (goods criteria)
+  bool startsRow = false; // the box starts a row of the criteria (a group: payer, payee)
   // A criterion on a column of a joined table may be answered through that
   // table's key: "b.<inKey> in (<inSelect>)", the condition on `field` in
   // place of %1 ("select GoodsCode from TGoods where %1"), so that the
