@@ -232,6 +232,7 @@ TqySearchDef TfrmSearchCheck::searchDef() {
   s.dataSetName = QStringLiteral("票据列表");
   s.scopeCode = kModule + QStringLiteral("B12");
   s.hiddenFields = {QStringLiteral("PjPassword")};
+  s.findAndViewCaptions();
   // The boxes of the register's dictionaries offer their names; the payer's
   // bank the company's banks, the payee's the banks already written.
   using C = TqySearchCriterion;

@@ -177,6 +177,7 @@ TqySearchDef TfrmSeachPayAndRec::searchDef() {
   s.scope = TqySearchDef::ByDeptField;
   s.deptField = QStringLiteral("PrResponsiDept");
   s.makerBox = false;
+  s.findAndViewCaptions();
   // The boxes of the register's dictionaries offer their names.
   using C = TqySearchCriterion;
   s.addCriterion(QStringLiteral("往来单位："), QStringLiteral("PrComp"));

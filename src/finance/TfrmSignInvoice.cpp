@@ -171,6 +171,7 @@ TqySearchDef TfrmSearchSignInvoice::searchDef() {
   s.exportTitle = QStringLiteral("票据打印记录查询结果");
   s.dataSetName = QStringLiteral("发票签收列表");
   s.scopeCode = kModule + QStringLiteral("B10");
+  s.findAndViewCaptions();
   // The boxes of the register's dictionaries offer their names.
   using C = TqySearchCriterion;
   s.addCriterion(QStringLiteral("登记编码："), QStringLiteral("SiCode"));

@@ -159,6 +159,7 @@ TqySearchDef TfrmSearchWriteOffsBill::searchDef() {
   s.scopeCode = kModule + QStringLiteral("B13");
   s.scope = TqySearchDef::NoScope;
   s.makerBox = false;
+  s.findAndViewCaptions();
   // Each box of a dictionary (or of the operators) offers its names.
   using C = TqySearchCriterion;
   s.addCriterion(QStringLiteral("登记编码："), QStringLiteral("WobACode"));

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -148,6 +149,26 @@ private Q_SLOTS:
       QCOMPARE(s.dateTo(i)->mapTo(&s, QPoint()).y(), s.dateFrom(i)->mapTo(&s, QPoint()).y());
       QVERIFY(s.dateTo(i)->mapTo(&s, QPoint()).x() > s.dateFrom(i)->mapTo(&s, QPoint()).x());
     }
+  }
+
+  // The finance searches' 查询 &F runs the search from the keyboard (首项 &F
+  // shares the letter and comes later).
+  void altFSearches_data() {
+    QTest::addColumn<QString>("search");
+    for (const char *cls : {"TfrmSeachPayAndRec", "TfrmSearchWriteOffsBill", "TfrmSearchSignInvoice", "TfrmSearchCheck"})
+      QTest::newRow(cls) << QString::fromLatin1(cls);
+  }
+  void altFSearches() {
+    QFETCH(QString, search);
+    std::unique_ptr<TfrmSearchRecord> s = makeSearch(search);
+    s->resize(1280, 800);
+    s->show();
+    QVERIFY(QTest::qWaitForWindowActive(s.get()));
+    QCOMPARE(s->button(QStringLiteral("btnQuery"))->text(), QStringLiteral("查询 &F"));
+    QCOMPARE(s->button(QStringLiteral("btnShow"))->text(), QStringLiteral("显示 &V"));
+    QVERIFY(!s->result()->isActive());
+    QTest::keyClick(s.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(s->result()->isActive());
   }
 
   // The cheque search's payer boxes share a row, and the payee's the next.

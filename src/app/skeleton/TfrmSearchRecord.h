@@ -159,6 +159,11 @@ struct TqySearchDef {
   // The tool bar's buttons in order (empty: all) and captions of their own.
   QStringList buttons;
   QHash<QString, QString> captions;
+  // "查询 &F" and "显示 &V" in place of "查询 &Q" and "显示 &S".
+  void findAndViewCaptions() {
+    captions.insert(QStringLiteral("btnQuery"), QStringLiteral("查询 &F"));
+    captions.insert(QStringLiteral("btnShow"), QStringLiteral("显示 &V"));
+  }
 };
 
 class TfrmSearchRecord : public QWidget {
