@@ -101,7 +101,7 @@ TfrmWriteOffsBill::TfrmWriteOffsBill(QWidget *parent) : TfrmModule(moduleDef(), 
                                   {QString(), QStringLiteral("WobProgressNote"), F::Memo, {}, 2},
                               },
                               2)),
-               4);
+               5);
   h->addWidget(panel(QStringLiteral("单据明细"),
                      formPage({
                                   {QStringLiteral("单据日期："), QStringLiteral("WobBillDate"), F::Date},

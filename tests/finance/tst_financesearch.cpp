@@ -190,6 +190,30 @@ private Q_SLOTS:
     QVERIFY(sameRow("PjSkBank", "PjSkComp"));
   }
 
+  // In a tab of a 1280×800 main window a new record's code shows whole in
+  // each register (the write-offs' code box was cut).
+  void codesShowWhole_data() {
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("收支登记") << "TfrmPayAndRec" << "PrCode";
+    QTest::newRow("发票签收") << "TfrmSignInvoice" << "SiCode";
+    QTest::newRow("单据核销") << "TfrmWriteOffsBill" << "WobACode";
+    QTest::newRow("票据打印") << "TfrmCheck" << "PjACode";
+  }
+  void codesShowWhole() {
+    QFETCH(QString, module);
+    QFETCH(QString, field);
+    std::unique_ptr<TfrmModule> w = makeModule(module);
+    w->resize(990, 570);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->btnNewClick();
+    auto *code = w->findChild<QLineEdit *>(field);
+    QVERIFY(code && !code->text().isEmpty());
+    QTRY_VERIFY2(code->fontMetrics().horizontalAdvance(code->text()) <= code->width() - 8,
+                 qPrintable(QStringLiteral("%1 in %2").arg(code->fontMetrics().horizontalAdvance(code->text())).arg(code->width())));
+  }
+
   // Tab goes through a new record's fields in the order the form shows
   // them (the panels one after the other), past read-only and empty date
   // boxes, and comes back round. Real Tab presses.

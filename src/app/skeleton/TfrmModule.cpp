@@ -366,6 +366,9 @@ QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow, Tqy
     }
     default:
       w = new QLineEdit;
+      if (f.field == m_def.codeField)
+        // A whole record code ("HX-20260315-0001") stays readable.
+        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("HX-20260315-0001")) + 12);
     }
     QWidget *placed = w;
     if (!f.widget) {
