@@ -134,10 +134,11 @@ TfrmPayAndRec::TfrmPayAndRec(QWidget *parent) : TfrmModule(moduleDef(), parent) 
   auto *bank = new QGroupBox(QStringLiteral("银行"));
   auto *bv = new QVBoxLayout(bank);
   bv->setContentsMargins(2, 2, 2, 2);
-  bv->addWidget(formPage({{QStringLiteral("银行："), QStringLiteral("PrBankName"), F::Text, {}, 1, m_bank},
+  // Two rows, as the approval panel beside it.
+  bv->addWidget(formPage({{QStringLiteral("银行："), QStringLiteral("PrBankName"), F::Text, {}, 2, m_bank},
                           {QStringLiteral("账户："), QStringLiteral("PrBankAccount")},
                           {QStringLiteral("账号："), QStringLiteral("PrBankNo")}},
-                         1));
+                         2));
   panels->addWidget(approval, 3);
   panels->addWidget(bank, 2);
   v->addLayout(panels);
