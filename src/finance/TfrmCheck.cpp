@@ -19,7 +19,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <functional>
-#include <tuple>
 
 namespace {
 const QString kModule = QStringLiteral("O03Y03A1");
@@ -67,12 +66,8 @@ TqyModuleDef TfrmCheck::moduleDef() {
   s.printIndex = 9;
   s.numberRule = 6;
   const QString &m = kModule;
-  s.codeNew = m + "B01";
-  s.codeEdit = m + "B02";
-  s.codeDelete = m + "B03";
-  s.codeAudit = m + "B04";
-  s.codeExport = m + "B05";
-  s.codePrint = m + "B06";
+  s.standardCodes(m);
+  s.codeCopy.clear(); // 复制 is checked by the 新建 it performs
   s.listSql = QStringLiteral("select * from TCheck where PjMaker = ? order by PjDate desc, PjID desc");
   s.required = {"PjSCode", "PjType", "PjFkComp", "PjSkComp"};
   s.requiredMessage = QStringLiteral("原始编号、票据类型、付款及收款单位为必填项目！");
@@ -83,13 +78,12 @@ TqyModuleDef TfrmCheck::moduleDef() {
   s.tipsType = QStringLiteral("Check");
   s.exportTitle = QStringLiteral("票据明细表");
   s.reportDataSet = QStringLiteral("票据列表");
-  for (const auto &[caption, type, code] : {std::tuple{"票据类别", "票据类别", "B07"}, std::tuple{"存取方式", "存取方式", "B08"},
-                                            std::tuple{"会计科目", "会计科目", "B09"}, std::tuple{"对方科目", "会计科目", "B10"},
-                                            std::tuple{"处理结果", "票据结果", "B11"}}) {
-    TqyModuleDictionary d{QString::fromUtf8(caption), QString::fromUtf8(type), m + QLatin1String(code)};
-    d.bracket = d.otherType;
-    s.dictionaries << d;
-  }
+  using D = TqyModuleDictionary;
+  s.dictionaries = {D::bracketed(QStringLiteral("票据类别"), QStringLiteral("票据类别"), m + "B07"),
+                    D::bracketed(QStringLiteral("存取方式"), QStringLiteral("存取方式"), m + "B08"),
+                    D::bracketed(QStringLiteral("会计科目"), QStringLiteral("会计科目"), m + "B09"),
+                    D::bracketed(QStringLiteral("对方科目"), QStringLiteral("会计科目"), m + "B10"),
+                    D::bracketed(QStringLiteral("处理结果"), QStringLiteral("票据结果"), m + "B11")};
   s.searchClass = QStringLiteral("TfrmSearchCheck");
   return s;
 }
@@ -184,6 +178,7 @@ TfrmCheck::TfrmCheck(QWidget *parent) : TfrmModule(moduleDef(), parent) {
     memo->setObjectName(QStringLiteral("PjMemo"));
     memo->setPlaceholderText(QStringLiteral("附注"));
     memo->setMaximumHeight(60);
+    memo->setTabChangesFocus(true); // Tab goes on, as from every other box
     bind(memo, QStringLiteral("PjMemo"));
     return memo;
   }(), 0);
@@ -237,22 +232,22 @@ TqySearchDef TfrmSearchCheck::searchDef() {
   s.dataSetName = QStringLiteral("票据列表");
   s.scopeCode = kModule + QStringLiteral("B12");
   s.hiddenFields = {QStringLiteral("PjPassword")};
-  auto add = [&](const char *caption, const char *field, bool number = false) {
-    TqySearchCriterion c{QString::fromUtf8(caption), QLatin1String(field)};
-    c.number = number;
-    s.criteria << c;
-  };
-  add("单据编码：", "PjACode");
-  add("原始编码：", "PjSCode");
-  add("票据类别：", "PjType");
-  add("处理结果：", "PjResult");
-  add("付款单位：", "PjFkComp");
-  add("付款账号：", "PjFkZh");
-  add("付款银行：", "PjFkBank");
-  add("收款单位：", "PjSkComp");
-  add("收款账号：", "PjSkZh");
-  add("收款银行：", "PjSkBank");
-  add("小写金额：", "PjMoney", true);
+  s.findAndViewCaptions();
+  // The boxes of the register's dictionaries offer their names; the payer's
+  // bank the company's banks, the payee's the banks already written.
+  using C = TqySearchCriterion;
+  s.addCriterion(QStringLiteral("单据编码："), QStringLiteral("PjACode"));
+  s.addCriterion(QStringLiteral("原始编码："), QStringLiteral("PjSCode"));
+  s.addCriterion(QStringLiteral("票据类别："), QStringLiteral("PjType"), C::Dictionary, QStringLiteral("票据类别"));
+  s.addCriterion(QStringLiteral("处理结果："), QStringLiteral("PjResult"), C::Dictionary, QStringLiteral("票据结果"));
+  s.addCriterion(QStringLiteral("小写金额："), QStringLiteral("PjMoney")).number = true;
+  // The payer's and the payee's boxes each on a row of their own.
+  s.addCriterion(QStringLiteral("付款单位："), QStringLiteral("PjFkComp")).startsRow = true;
+  s.addCriterion(QStringLiteral("付款账号："), QStringLiteral("PjFkZh"));
+  s.addCriterion(QStringLiteral("付款银行："), QStringLiteral("PjFkBank"), C::Distinct, QStringLiteral("TBankAccount.BaBankName"));
+  s.addCriterion(QStringLiteral("收款单位："), QStringLiteral("PjSkComp")).startsRow = true;
+  s.addCriterion(QStringLiteral("收款账号："), QStringLiteral("PjSkZh"));
+  s.addCriterion(QStringLiteral("收款银行："), QStringLiteral("PjSkBank"), C::Distinct, QStringLiteral("TCheck.PjSkBank"));
   return s;
 }
 

@@ -37,14 +37,8 @@ TqyModuleDef TfrmPayAndRec::moduleDef() {
   s.printIndex = 11;
   s.numberRule = 8;
   const QString &m = kModule;
-  s.codeNew = m + "B01";
-  s.codeCopy = m + "B01";
-  s.codeEdit = m + "B02";
-  s.codeDelete = m + "B03";
-  s.codeAudit = m + "B04";
+  s.standardCodes(m);
   s.codeUnaudit = m + "B04B";
-  s.codeExport = m + "B05";
-  s.codePrint = m + "B06";
   s.close.dateField = QStringLiteral("PrClosedDate");
   s.close.codeClose = m + "B12";
   s.close.codeReopen = m + "B12B";
@@ -59,26 +53,17 @@ TqyModuleDef TfrmPayAndRec::moduleDef() {
   s.tipsType = QStringLiteral("PayAndRec");
   s.exportTitle = QStringLiteral("收支登记明细表");
   s.reportDataSet = QStringLiteral("收支登记列表");
-  auto dict = [&](const char *caption, const char *type, const QString &code, const char *title = nullptr) {
-    TqyModuleDictionary d{QString::fromUtf8(caption), QString::fromUtf8(type), code};
-    d.bracket = d.otherType;
-    if (title)
-      d.title = QString::fromUtf8(title);
-    s.dictionaries << d;
-  };
-  dict("登记类别", "收支类型", m + "B07");
-  dict("交通工具", "交通工具", m + "B08");
-  dict("收支项目", "收支项目", m + "B09");
-  dict("收支事由", "收支事由", m + "B10");
-  dict("收支摘要", "收支摘要", m + "B11");
-  dict("交易货币", "交易货币", QStringLiteral("S02M01A03"), "报价资料管理");
-  dict("货币符号", "货币符号", QStringLiteral("Y01Y01A2B08"), "报价资料管理");
-  TqyModuleDictionary find{QStringLiteral("查询单据"), {}, {}, QStringLiteral("查询汇总")};
-  find.open = [](QWidget *w) {
-    if (auto *module = qobject_cast<TfrmModule *>(w))
-      module->btnFindClick();
-  };
-  s.dictionaries << find;
+  using D = TqyModuleDictionary;
+  s.dictionaries = {D::bracketed(QStringLiteral("登记类别"), QStringLiteral("收支类型"), m + "B07"),
+                    D::bracketed(QStringLiteral("交通工具"), QStringLiteral("交通工具"), m + "B08"),
+                    D::bracketed(QStringLiteral("收支项目"), QStringLiteral("收支项目"), m + "B09"),
+                    D::bracketed(QStringLiteral("收支事由"), QStringLiteral("收支事由"), m + "B10"),
+                    D::bracketed(QStringLiteral("收支摘要"), QStringLiteral("收支摘要"), m + "B11"),
+                    D::bracketed(QStringLiteral("交易货币"), QStringLiteral("交易货币"), QStringLiteral("S02M01A03")),
+                    D::bracketed(QStringLiteral("货币符号"), QStringLiteral("货币符号"), QStringLiteral("Y01Y01A2B08")),
+                    D::searchEntry()};
+  // The currencies are the quotations' dictionaries.
+  s.dictionaries[5].title = s.dictionaries[6].title = QStringLiteral("报价资料管理");
   s.searchClass = QStringLiteral("TfrmSeachPayAndRec");
   // The summary lines follow the record's code; saved, cancelled and deleted with it.
   TqyModuleLines lines;
@@ -149,10 +134,11 @@ TfrmPayAndRec::TfrmPayAndRec(QWidget *parent) : TfrmModule(moduleDef(), parent) 
   auto *bank = new QGroupBox(QStringLiteral("银行"));
   auto *bv = new QVBoxLayout(bank);
   bv->setContentsMargins(2, 2, 2, 2);
-  bv->addWidget(formPage({{QStringLiteral("银行："), QStringLiteral("PrBankName"), F::Text, {}, 1, m_bank},
+  // Two rows, as the approval panel beside it.
+  bv->addWidget(formPage({{QStringLiteral("银行："), QStringLiteral("PrBankName"), F::Text, {}, 2, m_bank},
                           {QStringLiteral("账户："), QStringLiteral("PrBankAccount")},
                           {QStringLiteral("账号："), QStringLiteral("PrBankNo")}},
-                         1));
+                         2));
   panels->addWidget(approval, 3);
   panels->addWidget(bank, 2);
   v->addLayout(panels);
@@ -192,20 +178,18 @@ TqySearchDef TfrmSeachPayAndRec::searchDef() {
   s.scope = TqySearchDef::ByDeptField;
   s.deptField = QStringLiteral("PrResponsiDept");
   s.makerBox = false;
-  auto add = [&](const char *caption, const char *field, bool asTyped = false) {
-    TqySearchCriterion c{QString::fromUtf8(caption), QLatin1String(field)};
-    c.asTyped = asTyped;
-    s.criteria << c;
-  };
-  add("往来单位：", "PrComp");
-  add("登记类别：", "PrType", true);
-  add("系统编号：", "PrCode");
-  add("事　　由：", "PrReason");
-  add("所属部门：", "PrResponsiDept");
-  add("制单人员：", "PrMaker");
-  add("经办人员：", "PrResponsible");
-  add("递交人员：", "PrSubmitMan");
-  add("交易货币：", "PrCoin");
+  s.findAndViewCaptions();
+  // The boxes of the register's dictionaries offer their names.
+  using C = TqySearchCriterion;
+  s.addCriterion(QStringLiteral("往来单位："), QStringLiteral("PrComp"));
+  s.addCriterion(QStringLiteral("登记类别："), QStringLiteral("PrType"), C::Dictionary, QStringLiteral("收支类型")).asTyped = true;
+  s.addCriterion(QStringLiteral("系统编号："), QStringLiteral("PrCode"));
+  s.addCriterion(QStringLiteral("事　　由："), QStringLiteral("PrReason"), C::Dictionary, QStringLiteral("收支事由"));
+  s.addCriterion(QStringLiteral("所属部门："), QStringLiteral("PrResponsiDept"), C::Dictionary, QStringLiteral("部门资料"));
+  s.addCriterion(QStringLiteral("制单人员："), QStringLiteral("PrMaker"), C::Operators);
+  s.addCriterion(QStringLiteral("经办人员："), QStringLiteral("PrResponsible"), C::Dictionary, QStringLiteral("雇员资料"));
+  s.addCriterion(QStringLiteral("递交人员："), QStringLiteral("PrSubmitMan"), C::Dictionary, QStringLiteral("雇员资料"));
+  s.addCriterion(QStringLiteral("交易货币："), QStringLiteral("PrCoin"), C::Dictionary, QStringLiteral("交易货币"));
   s.choices << TqySearchChoice{QStringLiteral("rgPayOrReceive"),
                                {{QStringLiteral("付款"), QStringLiteral("b.POrR = ?"), QStringLiteral("付款")},
                                 {QStringLiteral("收款"), QStringLiteral("b.POrR = ?"), QStringLiteral("收款")},

@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <tuple>
 
 namespace {
 const QString kModule = QStringLiteral("O03Y03A3");
@@ -44,13 +43,7 @@ TqyModuleDef TfrmSignInvoice::moduleDef() {
   s.printIndex = 10;
   s.numberRule = 7;
   const QString &m = kModule;
-  s.codeNew = m + "B01";
-  s.codeCopy = m + "B01";
-  s.codeEdit = m + "B02";
-  s.codeDelete = m + "B03";
-  s.codeAudit = m + "B04";
-  s.codeExport = m + "B05";
-  s.codePrint = m + "B06";
+  s.standardCodes(m);
   s.listSql = QStringLiteral("select * from TSignInvoice where SiMaker = ? order by SiDate desc, SiID desc");
   s.required = {"SiComp", "SiType", "SiInvoiceAmount"};
   s.requiredMessage = kRequired;
@@ -59,13 +52,10 @@ TqyModuleDef TfrmSignInvoice::moduleDef() {
   s.tipsType = QStringLiteral("SignInvoice");
   s.exportTitle = QStringLiteral("发票签收明细表");
   s.reportDataSet = QStringLiteral("发票签收列表");
-  for (const auto &[caption, type, code] : {std::tuple{"登记类别", "发票登记类别", "B07"},
-                                            std::tuple{"会计期间", "会计期间", "B08"},
-                                            std::tuple{"递送结果", "递送结果", "B09"}}) {
-    TqyModuleDictionary d{QString::fromUtf8(caption), QString::fromUtf8(type), m + QLatin1String(code)};
-    d.bracket = d.otherType;
-    s.dictionaries << d;
-  }
+  using D = TqyModuleDictionary;
+  s.dictionaries = {D::bracketed(QStringLiteral("登记类别"), QStringLiteral("发票登记类别"), m + "B07"),
+                    D::bracketed(QStringLiteral("会计期间"), QStringLiteral("会计期间"), m + "B08"),
+                    D::bracketed(QStringLiteral("递送结果"), QStringLiteral("递送结果"), m + "B09")};
   s.searchClass = QStringLiteral("TfrmSearchSignInvoice");
   TqyModuleLines lines;
   lines.detail.name = linesName();
@@ -181,20 +171,18 @@ TqySearchDef TfrmSearchSignInvoice::searchDef() {
   s.exportTitle = QStringLiteral("票据打印记录查询结果");
   s.dataSetName = QStringLiteral("发票签收列表");
   s.scopeCode = kModule + QStringLiteral("B10");
-  auto add = [&](const char *caption, const char *field, bool number = false) {
-    TqySearchCriterion c{QString::fromUtf8(caption), QLatin1String(field)};
-    c.number = number;
-    s.criteria << c;
-  };
-  add("登记编码：", "SiCode");
-  add("客户名称：", "SiComp");
-  add("递送人：", "SiCouriers");
-  add("责任业务：", "SiSalesman");
-  add("会计期间：", "SiPeriod");
-  add("登记类别：", "SiType");
-  add("签收人：", "SiRecipient");
-  add("发票份数：", "SiInvoiceAmount", true);
-  add("递送结果：", "SiResult");
+  s.findAndViewCaptions();
+  // The boxes of the register's dictionaries offer their names.
+  using C = TqySearchCriterion;
+  s.addCriterion(QStringLiteral("登记编码："), QStringLiteral("SiCode"));
+  s.addCriterion(QStringLiteral("客户名称："), QStringLiteral("SiComp"));
+  s.addCriterion(QStringLiteral("递送人："), QStringLiteral("SiCouriers"), C::Dictionary, QStringLiteral("雇员资料"));
+  s.addCriterion(QStringLiteral("责任业务："), QStringLiteral("SiSalesman"), C::Dictionary, QStringLiteral("雇员资料"));
+  s.addCriterion(QStringLiteral("会计期间："), QStringLiteral("SiPeriod"), C::Dictionary, QStringLiteral("会计期间"));
+  s.addCriterion(QStringLiteral("登记类别："), QStringLiteral("SiType"), C::Dictionary, QStringLiteral("发票登记类别"));
+  s.addCriterion(QStringLiteral("签收人："), QStringLiteral("SiRecipient"));
+  s.addCriterion(QStringLiteral("发票份数："), QStringLiteral("SiInvoiceAmount")).number = true;
+  s.addCriterion(QStringLiteral("递送结果："), QStringLiteral("SiResult"), C::Dictionary, QStringLiteral("递送结果"));
   s.linesSql = QStringLiteral("select * from TSignInvoices where SiCode=? order by SisID");
   s.linesKey = QStringLiteral("SiCode");
   s.linesLink = QStringLiteral("SiCode");

@@ -33,14 +33,9 @@ TqyModuleDef TfrmWriteOffsBill::moduleDef() {
   s.printIndex = 24;
   s.numberRule = 15;
   const QString &m = kModule;
-  s.codeNew = m + "B01";
-  s.codeCopy = m + "B01";
-  s.codeEdit = m + "B02";
-  s.codeDelete = m + "B03";
-  s.codeAudit = m + "B04";
+  s.standardCodes(m);
   s.codeUnaudit = m + "B04B";
-  s.codeExport = m + "B05";
-  s.codePrint = m + "B13B3";
+  s.codePrint = m + "B13B3"; // the search's print right
   s.close.dateField = QStringLiteral("WobCloseDate");
   s.close.manField = QStringLiteral("WobCloseMen");
   s.close.codeClose = m + "B12";
@@ -63,13 +58,8 @@ TqyModuleDef TfrmWriteOffsBill::moduleDef() {
   s.reportDataSet = QStringLiteral("单据核销列表");
   s.dictionaries = {{QStringLiteral("登记类别"), QStringLiteral("单据核销登记类别"), m + "B07"},
                     {QStringLiteral("单据类别"), QStringLiteral("单据核销单据类别"), m + "B08"},
-                    {QStringLiteral("单据状态"), QStringLiteral("单据核销单据状态"), m + "B09"}};
-  TqyModuleDictionary find{QStringLiteral("查询单据"), {}, {}, QStringLiteral("查询汇总")};
-  find.open = [](QWidget *w) {
-    if (auto *module = qobject_cast<TfrmModule *>(w))
-      module->btnFindClick();
-  };
-  s.dictionaries << find;
+                    {QStringLiteral("单据状态"), QStringLiteral("单据核销单据状态"), m + "B09"},
+                    TqyModuleDictionary::searchEntry()};
   s.searchClass = QStringLiteral("TfrmSearchWriteOffsBill");
   return s;
 }
@@ -111,7 +101,7 @@ TfrmWriteOffsBill::TfrmWriteOffsBill(QWidget *parent) : TfrmModule(moduleDef(), 
                                   {QString(), QStringLiteral("WobProgressNote"), F::Memo, {}, 2},
                               },
                               2)),
-               4);
+               5);
   h->addWidget(panel(QStringLiteral("单据明细"),
                      formPage({
                                   {QStringLiteral("单据日期："), QStringLiteral("WobBillDate"), F::Date},
@@ -169,21 +159,19 @@ TqySearchDef TfrmSearchWriteOffsBill::searchDef() {
   s.scopeCode = kModule + QStringLiteral("B13");
   s.scope = TqySearchDef::NoScope;
   s.makerBox = false;
-  auto add = [&](const char *caption, const char *field, bool asTyped = false) {
-    TqySearchCriterion c{QString::fromUtf8(caption), QLatin1String(field)};
-    c.asTyped = asTyped;
-    s.criteria << c;
-  };
-  add("登记编码：", "WobACode");
-  add("单据号码：", "WobSCode");
-  add("登记人：", "WobMaker", true);
-  add("客户名称：", "WobComp");
-  add("登记类别：", "WobType");
-  add("单据状态：", "WobBillEstate");
-  add("跟单员：", "WobBillMerchandiser");
-  add("责任业务员：", "WobBillOperation");
-  add("结案人：", "WobCloseMen");
-  add("单据类型：", "WobBillType");
+  s.findAndViewCaptions();
+  // Each box of a dictionary (or of the operators) offers its names.
+  using C = TqySearchCriterion;
+  s.addCriterion(QStringLiteral("登记编码："), QStringLiteral("WobACode"));
+  s.addCriterion(QStringLiteral("单据号码："), QStringLiteral("WobSCode"));
+  s.addCriterion(QStringLiteral("登记人："), QStringLiteral("WobMaker"), C::Operators).asTyped = true;
+  s.addCriterion(QStringLiteral("客户名称："), QStringLiteral("WobComp"));
+  s.addCriterion(QStringLiteral("登记类别："), QStringLiteral("WobType"), C::Dictionary, QStringLiteral("单据核销登记类别"));
+  s.addCriterion(QStringLiteral("单据状态："), QStringLiteral("WobBillEstate"), C::Dictionary, QStringLiteral("单据核销单据状态"));
+  s.addCriterion(QStringLiteral("跟单员："), QStringLiteral("WobBillMerchandiser"), C::Dictionary, QStringLiteral("雇员资料"));
+  s.addCriterion(QStringLiteral("责任业务员："), QStringLiteral("WobBillOperation"), C::Dictionary, QStringLiteral("雇员资料"));
+  s.addCriterion(QStringLiteral("结案人："), QStringLiteral("WobCloseMen"), C::Operators);
+  s.addCriterion(QStringLiteral("单据类型："), QStringLiteral("WobBillType"), C::Dictionary, QStringLiteral("单据核销单据类别"));
   TqySearchDates registered{QStringLiteral("WobDate"), QStringLiteral("登记日期始于："), QStringLiteral("登记日期止于："), true};
   TqySearchDates bill{QStringLiteral("WobBillDate"), QStringLiteral("单据日期始于："), QStringLiteral("单据日期止于：")};
   TqySearchDates delivery{QStringLiteral("WobBillDeliveryDate"), QStringLiteral("送货日期始于："),

@@ -7,6 +7,7 @@
 #include "qyAuthority.h"
 #include "qyGrid.h"
 #include "qyQuoModel.h"
+#include "qyToolButtons.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -47,11 +48,13 @@ QWidget *TfrmFjCalc::buildRates() {
   auto *w = new QWidget;
   auto *v = new QVBoxLayout(w);
   auto *bar = new QToolBar(w);
+  bar->setIconSize(QSize(24, 24));
   auto add = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, std::function<void()> fn) {
     auto *b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
     b->setText(QString::fromUtf8(caption));
-    b->setIcon(style()->standardIcon(icon));
+    // Every picture of the strip at one size, so that the captions line up.
+    b->setIcon(qyStripIcon(icon, bar->iconSize()));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     // A button of a tool bar shows and hides through its action.
@@ -67,6 +70,7 @@ QWidget *TfrmFjCalc::buildRates() {
   add("btnClose", "退出&C", QStyle::SP_DialogCloseButton, [this] { reject(); });
   add("btnPrint", "打印 &P", QStyle::SP_FileDialogListView, [this] { btnPrintClick(); });
   add("btnExport", "导出 &E", QStyle::SP_DriveFDIcon, [this] { btnExportClick(); });
+  qyFirstMnemonicWins(w); // 编辑&E before 导出 &E
   setChooseMode(false);
   v->addWidget(bar);
   m_grid = new TqyDBGrid(w);

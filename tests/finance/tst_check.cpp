@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QtTest>
 
 // Cheques: the amount in capitals as it is typed, numbering kept unless the
@@ -69,11 +72,7 @@ class TestCheck : public QObject {
 
 private Q_SLOTS:
   void init() {
-    db = std::make_unique<TqyTestDb>();
-    QVERIFY2(db->ok(), qPrintable(db->error()));
-    dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin", "财务部");
-    QVERIFY(frmDM->reloadCompany());
+    openDesk(db, dlg, "0001", "Admin", "财务部");
   }
   void cleanup() {
     dlg.reset();
@@ -290,6 +289,26 @@ private Q_SLOTS:
     QVERIFY(squeezed(text).contains("00001111") && squeezed(text).contains("00002222"));
     QVERIFY(!squeezed(text).contains("88421177"));
     qyShot(&w, QStringLiteral("check-window.png"));
+  }
+
+  // In a tab of a 1280×800 main window the paper's fields show whole: the
+  // pages get the height they ask for, the remark under them its own, the
+  // list the rest.
+  void fieldsShowWhole() {
+    TfrmCheck w;
+    w.resize(990, 570);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *pages = w.findChild<QTabWidget *>(QStringLiteral("pgcDetail"));
+    QVERIFY(pages);
+    QTRY_VERIFY2(pages->height() >= pages->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(pages->height()).arg(pages->sizeHint().height())));
+    auto *memo = w.findChild<QPlainTextEdit *>(QStringLiteral("PjMemo"));
+    QVERIFY(memo);
+    QVERIFY(memo->height() > 0 && memo->height() <= memo->maximumHeight());
+    // The list keeps at least four rows.
+    QVERIFY2(w.grid()->viewport()->height() >= 4 * w.grid()->verticalHeader()->defaultSectionSize(),
+             qPrintable(QString::number(w.grid()->viewport()->height())));
   }
 
   // Offsets are kept per printer.

@@ -15,6 +15,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -78,11 +79,7 @@ class TestPayAndRec : public QObject {
 
 private Q_SLOTS:
   void init() {
-    db = std::make_unique<TqyTestDb>();
-    QVERIFY2(db->ok(), qPrintable(db->error()));
-    dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin", "财务部");
-    QVERIFY(frmDM->reloadCompany());
+    openDesk(db, dlg, "0001", "Admin", "财务部");
   }
   void cleanup() {
     dlg.reset();
@@ -304,6 +301,41 @@ private Q_SLOTS:
     QVERIFY(w.FormShow()); // read again each time the window is shown
     QCOMPARE(g->pickList("PrsSummary").size(), DictionaryNames("收支摘要").size());
     QCOMPARE(qyPickListRows(g, "PrsSummary"), TfrmModule::pickListRows(int(g->pickList("PrsSummary").size())));
+  }
+
+  // An Alt key two buttons share, pressed on the keyboard, clicks the first
+  // of them that can be clicked (not only moving the focus): 取消 &U rather
+  // than the lines' 增行 &U while editing, and 打印 &P rather than 前项 &P.
+  void sharedAltKeys() {
+    TfrmPayAndRec w;
+    w.resize(1280, 800);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.btnNewClick();
+    QVERIFY(w.isEditing());
+    QTest::keyClick(&w, Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(!w.isEditing()); // cancelled
+    QCOMPARE(w.cds()->recordCount(), 0);
+    QVERIFY(ExecSql("insert into TPayAndRec (PrCode, POrR, PrComp, PrType, PrResponsiDept, PrDate, PrMaker) "
+                    "values (?,?,?,?,?,?,?)",
+                    {"SZ-1", "付款", "甲", "收入", "财务部", QDate(2026, 3, 10), "Admin"}));
+    QVERIFY(ExecSql("insert into TPayAndRec (PrCode, POrR, PrComp, PrType, PrResponsiDept, PrDate, PrMaker) "
+                    "values (?,?,?,?,?,?,?)",
+                    {"SZ-2", "付款", "乙", "收入", "财务部", QDate(2026, 3, 11), "Admin"}));
+    TfrmSeachPayAndRec s;
+    s.resize(1280, 800);
+    s.show();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.dateFrom()->setDate(TqyBinder::nullDate());
+    s.dateTo()->setDate(TqyBinder::nullDate());
+    QVERIFY(s.btnQueryClick());
+    s.result()->last();
+    const int row = s.result()->recNo();
+    QVERIFY(s.printMenu());
+    QTest::keyClick(&s, Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(s.printMenu()->isVisible());
+    s.printMenu()->close();
+    QCOMPARE(s.result()->recNo(), row); // 前项 did not move
   }
 
   // The bank chooser lists the company's accounts and hands the chosen one

@@ -56,11 +56,7 @@ class TestSignInvoice : public QObject {
 
 private Q_SLOTS:
   void init() {
-    db = std::make_unique<TqyTestDb>();
-    QVERIFY2(db->ok(), qPrintable(db->error()));
-    dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin", "财务部");
-    QVERIFY(frmDM->reloadCompany());
+    openDesk(db, dlg, "0001", "Admin", "财务部");
   }
   void cleanup() {
     dlg.reset();

@@ -43,11 +43,7 @@ class TestWriteOffs : public QObject {
 
 private Q_SLOTS:
   void init() {
-    db = std::make_unique<TqyTestDb>();
-    QVERIFY2(db->ok(), qPrintable(db->error()));
-    dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin", "商务部");
-    QVERIFY(frmDM->reloadCompany());
+    openDesk(db, dlg, "0001", "Admin", "商务部");
   }
   void cleanup() {
     dlg.reset();

@@ -6,6 +6,7 @@
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
+#include "TqyOperatorFixture.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
 #include "qySql.h"
@@ -31,26 +32,8 @@ class TestOfficeRecords : public QObject {
   std::unique_ptr<TqyTestDb> db;
   std::unique_ptr<TqyScriptedDialogs> dlg;
 
-  void loginAs(const QString &code, const QString &name, const QString &dept) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = dept;
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-  }
-  void addOperator(const QString &code, const QString &name, const QString &dept, const QStringList &grants) {
-    QVERIFY(ExecSql("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) "
-                    "values (?,?,?,?,?)",
-                    {code, name, "操作员", dept, true}));
-    for (const QString &g : grants)
-      QVERIFY(ExecSql("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)",
-                      {code, g, 2, g}));
-  }
   static int count(const QString &table, const QString &where = QStringLiteral("1=1"), const QVariantList &p = {}) {
     return qyScalar("select count(*) from " + table + " where " + where, p).toInt();
-  }
-  static int logRows(const QString &code) {
-    return qyScalar("select count(*) from SysLog where LogACode=?", {code}).toInt();
   }
 
   static std::unique_ptr<QWidget> make(const QString &cls) {
@@ -61,11 +44,7 @@ class TestOfficeRecords : public QObject {
 private Q_SLOTS:
   void initTestCase() { registerOfficeWindows(); } // every office window
   void init() {
-    db = std::make_unique<TqyTestDb>();
-    QVERIFY2(db->ok(), qPrintable(db->error()));
-    dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin", "");
-    QVERIFY(frmDM->reloadCompany());
+    openDesk(db, dlg, "0001", "Admin", "");
   }
   void cleanup() {
     dlg.reset();

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
+#include "TqyOperatorFixture.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTabWalk.h"
 #include "TqyTestDb.h"
@@ -36,27 +37,8 @@ class TestSend : public QObject {
   std::unique_ptr<TqyScriptedDialogs> dlg;
   const QString requiredMsg = QStringLiteral("寄送类型、包裹货物、收寄件单位、寄送单位及单号为必填项目！");
 
-  void loginAs(const QString &code, const QString &name, const QString &dept) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = dept;
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-  }
-  // An operator with the given grants of the shipments module.
-  void addOperator(const QString &code, const QString &name, const QString &dept, const QStringList &grants) {
-    QVERIFY(ExecSql("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) "
-                    "values (?,?,?,?,?)",
-                    {code, name, "操作员", dept, true}));
-    for (const QString &g : grants)
-      QVERIFY(ExecSql("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)",
-                      {code, g, 2, g}));
-  }
   static int count(const QString &where = QStringLiteral("1=1"), const QVariantList &p = {}) {
     return qyScalar("select count(*) from TSend where " + where, p).toInt();
-  }
-  static int logRows(const QString &code) {
-    return qyScalar("select count(*) from SysLog where LogACode=?", {code}).toInt();
   }
   static void fillRequired(TfrmSend &w) {
     w.cds()->setValue("SendGoods", "样品两箱");
@@ -69,11 +51,7 @@ class TestSend : public QObject {
 private Q_SLOTS:
   void initTestCase() { registerMasterWindows(); } // the partner chooser of the search
   void init() {
-    db = std::make_unique<TqyTestDb>();
-    QVERIFY2(db->ok(), qPrintable(db->error()));
-    dlg = std::make_unique<TqyScriptedDialogs>();
-    loginAs("0001", "Admin", "");
-    QVERIFY(frmDM->reloadCompany());
+    openDesk(db, dlg, "0001", "Admin", "");
   }
   void cleanup() {
     dlg.reset();

@@ -229,6 +229,22 @@ private Q_SLOTS:
     QCOMPARE(t->item(1, 2)->text(), qyFjDefaults()[1].name); // the page shows them again
   }
 
+  // The rate page's tool strip: every picture at one size, so that the
+  // captions under them line up (导出 was smaller and its caption higher);
+  // Alt+E, shared by 编辑&E and 导出 &E, edits the current set.
+  void rateStrip() {
+    TfrmFjCalc f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QSet<int> heights;
+    for (const char *name : {"btnAdd", "btnEdit", "btnDelete", "btnSave", "btnClose", "btnPrint", "btnExport"})
+      heights << f.button(QLatin1String(name))->icon().pixmap(QSize(24, 24)).deviceIndependentSize().toSize().height();
+    QCOMPARE(heights, QSet<int>{24});
+    QVERIFY(!f.isEditState());
+    QTest::keyClick(&f, Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY(f.isEditState());
+  }
+
   // Rate sets: a new set saved, the delete question with its answer, the
   // choice handing the set's rates and flags over.
   void rateSets() {

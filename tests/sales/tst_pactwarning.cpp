@@ -3,6 +3,7 @@
 #include "TqyDBGrid.h"
 #include "TqyDataSet.h"
 #include "TqyQuery.h"
+#include "TqyOperatorFixture.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyShots.h"
 #include "TqyTestDb.h"
@@ -24,18 +25,6 @@ class TestPactWarning : public QObject {
   const QDate today = QDate::currentDate();
 
   static void exec(const QString &sql, const QVariantList &p = {}) { TqyQuery().execOrThrow(sql, p); }
-  void loginAs(const QString &code, const QString &name, const QString &dept) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = dept;
-    frmDM->op.RoleCode.clear();
-  }
-  void addOperator(const QString &code, const QString &name, const QString &dept, const QStringList &grants = {}) {
-    exec("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled) values (?,?,?,?,?)",
-         {code, name, "操作员", dept, true});
-    for (const QString &g : grants)
-      exec("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)", {code, g, 2, g});
-  }
   void warning(const QString &code, const QString &contract, const QVariant &from, const QVariant &to, bool finished,
                bool overall, const QString &dept, const QString &person, const QString &title) {
     exec("insert into TPactWarning (PwACode, QuoACode, PwBDate, PwEDate, PwFinish, PwOverAll, PwDept, PwDeptMen, PwTitle, "

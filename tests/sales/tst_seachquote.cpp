@@ -6,6 +6,7 @@
 #include "TqyDataSet.h"
 #include "TqyModuleRegistry.h"
 #include "TqyQuery.h"
+#include "TqyOperatorFixture.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyShots.h"
 #include "TqyPrintCheck.h"
@@ -30,22 +31,9 @@ class TestSeachQuote : public QObject {
   Q_OBJECT
   std::unique_ptr<TqyTestDb> db;
   std::unique_ptr<TqyScriptedDialogs> dlg;
+  const QDateTime day = QDateTime(QDate(2026, 6, 8), QTime(9, 0)); // the business day
 
   static void exec(const QString &sql, const QVariantList &p = {}) { TqyQuery().execOrThrow(sql, p); }
-  void loginAs(const QString &code, const QString &name, const QString &dept) {
-    frmDM->op.OperatorCode = code;
-    frmDM->op.OperatorName = name;
-    frmDM->op.OperatorDept = dept;
-    frmDM->op.RoleCode.clear();
-    frmDM->op.BusinessDate = QDateTime(QDate(2026, 6, 8), QTime(9, 0));
-  }
-  void addOperator(const QString &code, const QString &name, const QString &dept, const QStringList &grants = {}) {
-    exec("insert into DicOperator (OperatorCode, OperatorName, OperatorType, OperatorDept, OperatorEnabled, OperatorPassWord) "
-         "values (?,?,?,?,?,?)",
-         {code, name, "操作员", dept, true, "secret-hash"});
-    for (const QString &g : grants)
-      exec("insert into DicAuthoritys (UserCode, AuthorityID, Authoritied, AuthorityCode) values (?,?,?,?)", {code, g, 2, g});
-  }
   static void doc(const QString &code, const QString &flag, const QDate &date, const QString &maker, const QString &client,
                   const QString &title, double money) {
     exec("insert into TQuo (QuoACode, QuoFlag, QuoDate, QuoMaker, BillClientCode, QuoTitle, QuoType, QuoEstate, QuoOperation, "
@@ -64,6 +52,8 @@ class TestSeachQuote : public QObject {
     addOperator("0201", "甲", "销售部");
     addOperator("0202", "乙", "销售部");
     addOperator("0203", "丙", "财务部");
+    // A stored password, which no result may carry.
+    exec("update DicOperator set OperatorPassWord='secret-hash'");
     exec("insert into TClient (ClientFlag, ClientCode, ClientName) values ('客户','K001','华东精工有限公司'), "
          "('客户','K002','南方机电'), ('客户','K003','百分之100%_公司')");
     exec("insert into TGoods (GoodsCode, GoodsName, GoodsSpec, GoodsModel, GoodsSupplier, GoodsProduct) values "
@@ -99,7 +89,7 @@ private Q_SLOTS:
     QVERIFY2(db->ok(), qPrintable(db->error()));
     dlg = std::make_unique<TqyScriptedDialogs>();
     fixture();
-    loginAs("0001", "Admin", "");
+    loginAs("0001", "Admin", "", day);
   }
   void cleanup() {
     TqyModuleRegistry::setOpener(nullptr);
@@ -125,7 +115,7 @@ private Q_SLOTS:
     QFETCH(int, lines);
     exec("delete from DicOperator where OperatorCode='0201'");
     addOperator("0201", "甲", "销售部", grants);
-    loginAs("0201", "甲", "销售部");
+    loginAs("0201", "甲", "销售部", day);
     TfrmSeachQuote s;
     s.FormShow();
     noDates(s);

@@ -70,6 +70,31 @@ const StdButton kButtons[] = {
 };
 } // namespace
 
+TqyModuleDictionary TqyModuleDictionary::bracketed(const QString &caption, const QString &otherType,
+                                                   const QString &permission) {
+  TqyModuleDictionary d{caption, otherType, permission};
+  d.bracket = otherType;
+  return d;
+}
+
+TqyModuleDictionary TqyModuleDictionary::searchEntry() {
+  TqyModuleDictionary d{QStringLiteral("查询单据"), {}, {}, QStringLiteral("查询汇总")};
+  d.open = [](QWidget *w) {
+    if (auto *module = qobject_cast<TfrmModule *>(w))
+      module->btnFindClick();
+  };
+  return d;
+}
+
+void TqyModuleDef::standardCodes(const QString &module) {
+  codeNew = codeCopy = module + QStringLiteral("B01");
+  codeEdit = module + QStringLiteral("B02");
+  codeDelete = module + QStringLiteral("B03");
+  codeAudit = module + QStringLiteral("B04");
+  codeExport = module + QStringLiteral("B05");
+  codePrint = module + QStringLiteral("B06");
+}
+
 TfrmModule::TfrmModule(const TqyModuleDef &def, QWidget *parent)
     : QWidget(parent), m_def(def), m_cds(new TqyDataSet(def.reportDataSet, this)),
       m_binder(new TqyBinder(m_cds, this)) {
@@ -341,6 +366,9 @@ QWidget *TfrmModule::formPage(const QList<TqyFormField> &fields, int perRow, Tqy
     }
     default:
       w = new QLineEdit;
+      if (f.field == m_def.codeField)
+        // A whole record code ("HX-20260315-0001") stays readable.
+        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("HX-20260315-0001")) + 12);
     }
     QWidget *placed = w;
     if (!f.widget) {
@@ -386,6 +414,9 @@ bool TfrmModule::checkDenied(const QString &code) const { return !code.isEmpty()
 void TfrmModule::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (!m_shown) {
+    // 打印 &P and 前项 &P, 查找 &F and 首项 &F, 取消 &U and 增行 &U: the
+    // first that can be clicked takes the key.
+    qyFirstMnemonicWins(this);
     // Without a list the detail pages come first: they get the height their
     // fields need (at most three fifths), the lines share the rest.
     if (m_def.listVisible && m_def.lines.isEmpty())
@@ -414,16 +445,28 @@ void TfrmModule::fitDetail() {
   // The detail pages get the height their fields need, so that no row of
   // fields is cut, as long as the list keeps four rows; in a short window
   // the list keeps those rows and the pages scroll.
-  const QList<int> sizes = m_right->sizes();
-  if (sizes.size() != 2)
+  // Widgets a module adds under the pages (a remark box) keep the height
+  // they ask for; the list and the pages share the rest.
+  QList<int> sizes = m_right->sizes();
+  if (sizes.size() < 2)
     return;
-  const int total = sizes[0] + sizes[1];
+  int total = 0;
+  for (int i = 0; i < sizes.size(); ++i) {
+    total += sizes[i];
+    if (i >= 2) {
+      const QWidget *w = m_right->widget(i);
+      sizes[i] = w->isVisibleTo(this) ? qMin(w->sizeHint().height(), w->maximumHeight()) : 0;
+      total -= sizes[i];
+    }
+  }
   const int footer = m_grid->hasFooter() ? m_grid->fontMetrics().height() + 10 : 0;
   const int listMin = m_grid->horizontalHeader()->sizeHint().height() + 4 * m_grid->verticalHeader()->defaultSectionSize() +
                       footer + 2 * m_grid->frameWidth() + m_grid->horizontalScrollBar()->sizeHint().height() + 2;
   const int want = m_pages->sizeHint().height() + 4;
   const int detail = qMax(0, qMin(want, total - listMin));
-  m_right->setSizes({total - detail, detail});
+  sizes[0] = total - detail;
+  sizes[1] = detail;
+  m_right->setSizes(sizes);
 }
 
 bool TfrmModule::FormShow() {

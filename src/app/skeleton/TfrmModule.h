@@ -42,6 +42,10 @@ struct TqyModuleDictionary {
   QString bracket;    // name in the window caption's brackets when not the caption ("收支类型")
   // Opens something else than a dictionary window (a type window …).
   std::function<void(QWidget *parent)> open;
+  // A dictionary whose window caption brackets its type ("收支登记管理 - [收支类型]").
+  static TqyModuleDictionary bracketed(const QString &caption, const QString &otherType, const QString &permission);
+  // The side bar's "查询单据" in the group "查询汇总": opens the module's search tab, as 查找.
+  static TqyModuleDictionary searchEntry();
 };
 
 // Lines of the module's records (a document): a detail of the document
@@ -107,6 +111,9 @@ struct TqyModuleDef {
   // Permission codes; empty means no check.
   QString codeNew, codeEdit, codeCopy, codeDelete, codeAudit, codeExport, codePrint;
   QString codeUnaudit; // withdrawing the approval; empty: codeAudit for both
+  // The codes most modules use: <module>B01 新建 and 复制, B02 编辑, B03
+  // 删除, B04 审核, B05 导出, B06 打印.
+  void standardCodes(const QString &module);
   // The approval button's captions (not approved / approved).
   QString auditOnCaption = QStringLiteral("审核 &A"), auditOffCaption = QStringLiteral("反审 &A");
   TqyModuleClose close;

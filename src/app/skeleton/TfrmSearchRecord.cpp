@@ -46,6 +46,17 @@ QList<TqySearchDates> TqySearchDef::dateRanges() const {
   return {d};
 }
 
+TqySearchCriterion &TqySearchDef::addCriterion(const QString &caption, const QString &field, TqySearchCriterion::Pick pick,
+                                              const QString &dictionary) {
+  TqySearchCriterion c;
+  c.caption = caption;
+  c.field = field;
+  c.pick = pick;
+  c.dictionary = dictionary;
+  criteria << c;
+  return criteria.last();
+}
+
 QString TfrmSearchRecord::buildSql(const TqySearchDef &s, const Query &q, const QString &likeOp, QVariantList *params,
                                    bool linesPage) {
   // The names come from the window's definition: checked before they enter the statement.
@@ -233,8 +244,10 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
   outer->addLayout(g);
   const int perRow = qMax(1, def.perRow);
   auto placer = [](QGridLayout *grid, int perRow) {
-    return [grid, perRow, i = 0](const QString &caption, QWidget *w, int span = 1) mutable {
-      if (i % perRow + span > perRow)
+    // `room`: the cells that must fit on the row with this one (a date
+    // range's two ends stay together), else it starts the next row.
+    return [grid, perRow, i = 0](const QString &caption, QWidget *w, int span = 1, int room = 1) mutable {
+      if (i % perRow + qMin(perRow, qMax(span, room)) > perRow)
         i += perRow - i % perRow;
       const int row = i / perRow, col = (i % perRow) * 2;
       grid->addWidget(new QLabel(caption), row, col, Qt::AlignRight | Qt::AlignVCenter);
@@ -280,9 +293,11 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
       combo->setObjectName(c.field);
       combo->setEditable(true);
       combo->setInsertPolicy(QComboBox::NoInsert);
-      if (c.pick == TqySearchCriterion::Operators)
+      if (c.pick == TqySearchCriterion::Operators) {
         FillOperatorsOnEntry(false, combo);
-      else
+      } else if (c.pick == TqySearchCriterion::Distinct) {
+        FillDistinctOnEntry(c.dictionary.section(QLatin1Char('.'), 0, 0), c.dictionary.section(QLatin1Char('.'), 1), combo);
+      } else
         FillFromDictionaryOnEntry(c.dictionary, false, combo);
       m_picks.insert(c.field, combo);
       e = combo->lineEdit();
@@ -305,7 +320,7 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     if (b >= 0)
       blockPlace[b](c.caption, box, c.field == blockFields[b].value(0) ? 2 : 1);
     else
-      place(c.caption, box);
+      place(c.caption, box, 1, c.startsRow ? perRow : 1);
     if (c.field == def.recipient.comp || c.field == def.sender.comp)
       connect(e, &QLineEdit::textEdited, this, [this, f = c.field] { CompanyChanged(f); });
     if ((c.field == def.recipient.comp || def.queryOnEnter.contains(c.field)) && !def.enterQueries)
@@ -319,7 +334,8 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     placeTail(QStringLiteral("制单人："), m_maker);
   else
     m_maker->hide();
-  auto dateEdit = [&](const QString &name, const QString &caption) {
+  const int rangeCount = int(def.dateRanges().size());
+  auto dateEdit = [&](const QString &name, const QString &caption, bool from) {
     QDateEdit *d = nullableDateEdit(name);
     auto *box = new QWidget;
     auto *h = new QHBoxLayout(box);
@@ -330,15 +346,16 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
     clear->setToolTip(QStringLiteral("不限日期"));
     connect(clear, &QToolButton::clicked, d, [d] { d->setDate(TqyBinder::nullDate()); });
     h->addWidget(clear);
-    placeTail(caption, box);
+    // With several ranges, each range's start and end share a row.
+    placeTail(caption, box, 1, from && rangeCount > 1 ? 2 : 1);
     m_dateEdits << d;
     return d;
   };
   const QList<TqySearchDates> ranges = def.dateRanges();
   for (int i = 0; i < ranges.size(); ++i) {
     const QString n = i == 0 ? QString() : QString::number(i);
-    dateEdit(QStringLiteral("dtpFrom") + n, ranges[i].fromCaption);
-    dateEdit(QStringLiteral("dtpTo") + n, ranges[i].toCaption);
+    dateEdit(QStringLiteral("dtpFrom") + n, ranges[i].fromCaption, true);
+    dateEdit(QStringLiteral("dtpTo") + n, ranges[i].toCaption, false);
   }
   m_from = m_dateEdits.value(0);
   m_to = m_dateEdits.value(1);
@@ -418,8 +435,10 @@ TfrmSearchRecord::TfrmSearchRecord(const TqySearchDef &def, QWidget *parent)
 
 void TfrmSearchRecord::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
-  if (!m_shown)
+  if (!m_shown) {
+    qyFirstMnemonicWins(this); // 打印 &P before 前项 &P
     FormShow();
+  }
 }
 
 void TfrmSearchRecord::FormShow() {

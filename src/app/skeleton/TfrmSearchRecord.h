@@ -32,12 +32,15 @@ struct TqySearchCriterion {
   bool memo = false;
   bool asTyped = false; // matched as typed (the user's own "%" signs), not as a part
   bool number = false;  // a number column: equal to the figure typed (figures only)
-  // The box drops down a pick list: a dictionary of DicOther, or the
-  // enabled operators' names.
-  enum Pick { None, Dictionary, Operators };
+  // The box drops down a pick list, refilled each time it is entered: a
+  // dictionary of DicOther, the enabled operators' names, or the values
+  // stored in a column (`dictionary` names "Table.Column": the company's
+  // banks "TBankAccount.BaBankName"). Any text may still be typed.
+  enum Pick { None, Dictionary, Operators, Distinct };
   Pick pick = None;
   QString dictionary;
   bool linesOnly = false; // restricts the lines page only (goods criteria)
+  bool startsRow = false; // the box starts a row of the criteria (a group: payer, payee)
   // A criterion on a column of a joined table may be answered through that
   // table's key: "b.<inKey> in (<inSelect>)", the condition on `field` in
   // place of %1 ("select GoodsCode from TGoods where %1"), so that the
@@ -134,6 +137,10 @@ struct TqySearchDef {
     return scopeCode + (twoDigitCodes ? QStringLiteral("B0%1") : QStringLiteral("B%1")).arg(n);
   }
   QList<TqySearchCriterion> criteria;
+  // Appends a criterion (with its pick list) and gives it for more settings.
+  TqySearchCriterion &addCriterion(const QString &caption, const QString &field,
+                                   TqySearchCriterion::Pick pick = TqySearchCriterion::None,
+                                   const QString &dictionary = {});
   // Two address blocks whose company fields complete from partners (both empty: none).
   TqySearchBlock recipient, sender;
   // Lines of the selected record, shown under the result (linesSql empty:
@@ -156,6 +163,11 @@ struct TqySearchDef {
   // The tool bar's buttons in order (empty: all) and captions of their own.
   QStringList buttons;
   QHash<QString, QString> captions;
+  // "查询 &F" and "显示 &V" in place of "查询 &Q" and "显示 &S".
+  void findAndViewCaptions() {
+    captions.insert(QStringLiteral("btnQuery"), QStringLiteral("查询 &F"));
+    captions.insert(QStringLiteral("btnShow"), QStringLiteral("显示 &V"));
+  }
 };
 
 class TfrmSearchRecord : public QWidget {

@@ -2,11 +2,49 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QPointer>
+#include <QShortcutEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace {
+// Takes an ambiguous Alt+letter on one of `root`'s buttons to the first
+// button of `root` with that letter that is visible and enabled.
+class FirstMnemonic : public QObject {
+public:
+  explicit FirstMnemonic(QWidget *root) : QObject(root), m_root(root) { setObjectName(QStringLiteral("qyFirstMnemonic")); }
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() != QEvent::Shortcut || !static_cast<QShortcutEvent *>(e)->isAmbiguous() || !m_root)
+      return false;
+    const QKeySequence key = QKeySequence::mnemonic(static_cast<QAbstractButton *>(o)->text());
+    if (key.isEmpty())
+      return false;
+    for (QAbstractButton *b : m_root->findChildren<QAbstractButton *>())
+      if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) {
+        b->animateClick();
+        return true;
+      }
+    return false;
+  }
+
+private:
+  QPointer<QWidget> m_root;
+};
+} // namespace
+
+void qyFirstMnemonicWins(QWidget *root) {
+  QObject *f = root->findChild<QObject *>(QStringLiteral("qyFirstMnemonic"), Qt::FindDirectChildrenOnly);
+  if (!f)
+    f = new FirstMnemonic(root);
+  for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+    if (!QKeySequence::mnemonic(b->text()).isEmpty()) {
+      b->removeEventFilter(f); // once per button
+      b->installEventFilter(f);
+    }
+}
 
 QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::StandardPixmap picture) {
   auto *b = new QToolButton;

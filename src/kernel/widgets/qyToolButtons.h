@@ -24,6 +24,12 @@ QToolButton *qyToolButton(QBoxLayout *bar, const QString &caption, QStyle::Stand
 // picture, `tip` as its tool tip.
 QToolButton *qyBarButton(QToolBar *bar, const QString &caption, QStyle::StandardPixmap picture,
                          const QString &tip = QString());
+// Alt+letter of buttons of `root` that share a letter (a tool bar's "打印 &P"
+// and "前项 &P", "取消 &U" and a line bar's "增行 &U") clicks the first of
+// them, in the order they were made, that can be clicked now, where it
+// would only move the focus between them. Covers the buttons `root` holds
+// when called; calling again adds those made since.
+void qyFirstMnemonicWins(QWidget *root);
 // The tips line at the foot of a window.
 QLabel *qyTipsLabel(QWidget *parent);
 
