@@ -1,7 +1,7 @@
 #include "TDicGrid.h"
 
 #include "TqyDataSet.h"
-#include "TqyDataSetModel.h"
+#include "qyCellValue.h"
 #include "TqyQuery.h"
 #include "qyNumber.h"
 
@@ -33,11 +33,11 @@ QString qyFormatNumber(const QVariant &value, int dotSize) {
   if (value.isNull())
     return {};
   if (dotSize <= 0)
-    return TqyDataSetModel::displayText(value);
+    return qyDisplayText(value);
   bool ok = false;
   double d = value.toDouble(&ok);
   if (!ok)
-    return TqyDataSetModel::displayText(value);
+    return qyDisplayText(value);
   return qyDecimalText(d, dotSize);
 }
 

@@ -1,7 +1,7 @@
 #include "TfrmDM.h"
 #include "TqyBinder.h"
 #include "TqyDataSet.h"
-#include "TqyDataSetModel.h"
+#include "qyCellValue.h"
 #include "TqyQuery.h"
 #include "TqyTestDb.h"
 #include "TqyTransaction.h"
@@ -352,21 +352,29 @@ private Q_SLOTS:
     QCOMPARE(ds.text("SendCode"), QStringLiteral("C"));
   }
 
-  void modelFollowsTheDataSet() {
+  // Cells as grids and bound widgets write and show them.
+  void cellValuesWriteAndShow() {
     TqyDataSet ds;
     ds.setTableName("TSend");
     QVERIFY(ds.open("select SendID, SendCode, SendDate from TSend"));
-    TqyDataSetModel model(&ds);
-    QCOMPARE(model.columnCount(), 3);
-    QCOMPARE(model.rowCount(), 0);
     addSend(ds, "M-1", "x");
-    QCOMPARE(model.rowCount(), 1);
-    QVERIFY(model.setData(model.index(0, 2), QDate(2024, 2, 29), Qt::EditRole));
-    QCOMPARE(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("2024-02-29"));
-    QVERIFY(model.setHeaderData(1, Qt::Horizontal, QStringLiteral("单据编号")));
-    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("单据编号"));
+    addSend(ds, "M-2", "y");
+    // Writing a cell moves to its row.
+    QVERIFY(qyWriteCell(&ds, 0, 2, QDate(2024, 2, 29), Qt::EditRole));
+    QCOMPARE(ds.recNo(), 0);
+    QCOMPARE(qyDisplayText(ds.value(0, 2)), QStringLiteral("2024-02-29"));
+    // Only an edit or a check box writes.
+    QVERIFY(!qyWriteCell(&ds, 1, 1, QStringLiteral("Z"), Qt::DisplayRole));
+    QCOMPARE(ds.value(1, 1).toString(), QStringLiteral("M-2"));
     QVERIFY(ds.applyUpdates());
     QCOMPARE(count("SendDate='2024-02-29'"), 1);
+
+    QCOMPARE(qyDisplayText(QVariant()), QString());
+    QCOMPARE(qyDisplayText(QVariant(true)), QString());
+    QCOMPARE(qyDisplayText(QDateTime(QDate(2024, 3, 1), QTime(0, 0))), QStringLiteral("2024-03-01"));
+    QCOMPARE(qyDisplayText(QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9))), QStringLiteral("2024-03-01 08:05:09"));
+    QCOMPARE(qyDisplayText(QVariant(0.1 + 0.2)), QStringLiteral("0.30000000000000004"));
+    QCOMPARE(qyDisplayText(QByteArray("\x01\x02")), QStringLiteral("(二进制数据)"));
   }
 
   void badStatementReportsError() {

@@ -1,7 +1,7 @@
 #include "TqyBinder.h"
 
 #include "TqyDataSet.h"
-#include "TqyDataSetModel.h"
+#include "qyCellValue.h"
 #include "qyWidgetExtras.h"
 #include "qyNumber.h"
 #include "TqyDialogs.h"
@@ -284,7 +284,7 @@ void TqyBinder::loadOne(QWidget *w, const QString &field) {
     bool isNumber = false;
     const double d = v.toDouble(&isNumber);
     QString t = places != m_decimals.cend() && !v.isNull() && isNumber ? qyDecimalTextTrimmed(d, *places)
-                                                                       : TqyDataSetModel::displayText(v);
+                                                                       : qyDisplayText(v);
     if (e->text() != t) {
       e->setText(t);
       e->setCursorPosition(0); // a loaded value shows its start, not its end
@@ -321,7 +321,7 @@ void TqyBinder::loadOne(QWidget *w, const QString &field) {
   } else if (auto *ds = qobject_cast<QDoubleSpinBox *>(w)) {
     ds->setValue(v.toDouble());
   } else if (auto *l = qobject_cast<QLabel *>(w)) {
-    l->setText(TqyDataSetModel::displayText(v));
+    l->setText(qyDisplayText(v));
   } else {
     for (QRadioButton *r : radiosOf(w)) {
       r->setAutoExclusive(false);
