@@ -738,6 +738,23 @@ void TqyDataSet::restore(const Snapshot &snap) {
 void TqyDataSet::mergeChangeLog() {
   if (isEditing())
     post();
+  // Without deleted rows the rows stay where they are: only the changed
+  // ones forget their stored values (an apply of a few changes to a large
+  // list does not move every row).
+  bool anyDeleted = false;
+  for (const Row &r : m_rows)
+    if (r.status == Modified && r.values.isEmpty()) {
+      anyDeleted = true;
+      break;
+    }
+  if (!anyDeleted) {
+    for (Row &r : m_rows)
+      if (r.status != Unchanged) {
+        r.status = Unchanged;
+        r.original.clear();
+      }
+    return;
+  }
   bool removed = false;
   std::vector<Row> kept;
   kept.reserve(m_rows.size());
