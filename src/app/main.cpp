@@ -2,6 +2,7 @@
 #include "TqyWidgetDialogs.h"
 #include "qyShellWindows.h"
 #include "qyStartup.h"
+#include "qyToolButtons.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -28,6 +29,7 @@ int main(int argc, char **argv) {
   // The windows end the program themselves: closing the login window or the
   // main window.
   QApplication::setQuitOnLastWindowClosed(false);
+  qyFirstMnemonicWinsEverywhere(); // written captions share Alt letters
   TqyWidgetDialogs dialogs;
   TqyDialogs::install(&dialogs);
   registerAllWindows();

@@ -33,7 +33,46 @@ public:
 private:
   QPointer<QWidget> m_root;
 };
+
+// The same for every window: an ambiguous Alt+letter on a button goes to
+// the first button of that letter under the nearest window or panel that
+// keeps its own order (qyFirstMnemonicWins), else under the button's
+// window.
+class FirstMnemonicEverywhere : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() != QEvent::Shortcut || !static_cast<QShortcutEvent *>(e)->isAmbiguous())
+      return false;
+    auto *button = qobject_cast<QAbstractButton *>(o);
+    if (!button)
+      return false;
+    QWidget *root = button->window();
+    for (QWidget *w = button->parentWidget(); w; w = w->parentWidget())
+      if (w->findChild<QObject *>(QStringLiteral("qyFirstMnemonic"), Qt::FindDirectChildrenOnly)) {
+        root = w;
+        break;
+      }
+    const QKeySequence key = QKeySequence::mnemonic(button->text());
+    if (key.isEmpty() || !root)
+      return false;
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>())
+      if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) {
+        b->animateClick();
+        return true;
+      }
+    return false;
+  }
+};
 } // namespace
+
+void qyFirstMnemonicWinsEverywhere() {
+  static QPointer<QObject> installed;
+  if (!installed && qApp) {
+    installed = new FirstMnemonicEverywhere(qApp);
+    qApp->installEventFilter(installed);
+  }
+}
 
 void qyFirstMnemonicWins(QWidget *root) {
   QObject *f = root->findChild<QObject *>(QStringLiteral("qyFirstMnemonic"), Qt::FindDirectChildrenOnly);

@@ -30,6 +30,10 @@ QToolButton *qyBarButton(QToolBar *bar, const QString &caption, QStyle::Standard
 // would only move the focus between them. Covers the buttons `root` holds
 // when called; calling again adds those made since.
 void qyFirstMnemonicWins(QWidget *root);
+// The same rule in every window of the program (editor dialogs, pickers):
+// installed once on the application; a window that called
+// qyFirstMnemonicWins keeps its own order.
+void qyFirstMnemonicWinsEverywhere();
 // The tips line at the foot of a window.
 QLabel *qyTipsLabel(QWidget *parent);
 
