@@ -204,7 +204,7 @@ private Q_SLOTS:
     QTest::newRow("partner") << "SpComp" << "机电" << QStringList{"YP-3", "YP-1"};
     QTest::newRow("goods name") << "SpGoodsName" << "轴承" << QStringList{"YP-2", "YP-1"};
     QTest::newRow("goods code") << "SpGoodsCode" << "YP-2" << QStringList{"YP-2"};
-    QTest::newRow("spec") << "SpGoodsSpec" << "100%" << QStringList{"YP-3"};
+    QTest::newRow("goods size") << "SpGoodsSpec" << "100%" << QStringList{"YP-3"};
     QTest::newRow("type") << "SpType" << "打样" << QStringList{"YP-2"};
     QTest::newRow("model") << "SpGoodsModel" << "'x" << QStringList{"YP-1"};
     QTest::newRow("nothing") << "SpComp" << "不存在" << QStringList{};

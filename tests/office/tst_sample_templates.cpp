@@ -25,7 +25,7 @@ namespace {
 struct Sample {
   QString code, maker;
   QDate date;
-  QString type, comp, goodsCode, goods, spec, model, units;
+  QString type, comp, goodsCode, goods, sizeText, model, units;
   QVariant amount, price, money;
   QDate required;
   QStringList texts;   // SpText01 .. SpText09 (empty: not filled)
@@ -89,7 +89,7 @@ private Q_SLOTS:
     QVERIFY(frmDM->reloadCompany());
     for (const Sample &s : samples()) {
       QVariantList v{s.code,   s.date,   s.maker, s.type,   s.comp,     s.goodsCode, s.goods,
-                     s.spec,   s.model,  s.units, s.amount, s.price,    s.money,     s.required,
+                     s.sizeText,   s.model,  s.units, s.amount, s.price,    s.money,     s.required,
                      "销售部", "王晓燕", "生产部", "李强",   "赵敏",     s.directions, s.demand};
       for (const QString &t : s.texts)
         v << (t.isEmpty() ? QVariant() : QVariant(t));
@@ -150,7 +150,7 @@ private Q_SLOTS:
       return;
     const QString got = squeezed(text);
     const QStringList want{kCompany, "201203", "021-58886667", "样品需求单", s.code, "2024年5月6日", s.comp, s.type,
-                           "2024年5月20日", "2024年5月15日", s.goodsCode, s.goods, s.spec, s.model, s.units,
+                           "2024年5月20日", "2024年5月15日", s.goodsCode, s.goods, s.sizeText, s.model, s.units,
                            "¥250.00", "12.50", "贰佰伍拾元整", "材质：GCr15", "精度：P5", "包装：单独吸塑", "0.002",
                            s.directions, s.demand, "部门：销售部", "人员：王晓燕", "部门：生产部", "人员：李强",
                            "人员：赵敏", "审核人：李娜", "日期：2024-05-07", "制单人：张伟", "第 1 页 / 共 1 页"};
