@@ -9,6 +9,7 @@
 #include "TqyDataSet.h"
 #include "TqyOperatorFixture.h"
 #include "TqyPrintCheck.h"
+#include "qyMasterWindows.h"
 #include "TqyQuery.h"
 #include "TqyScriptedDialogs.h"
 #include "TqyTestDb.h"
@@ -74,6 +75,7 @@ class TestSampleTemplates : public QObject {
 
 private Q_SLOTS:
   void initTestCase() {
+    registerMasterWindows(); // the search's partner chooser
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(),
              "pdftotext is missing (poppler-utils); run tools/install-deps");
     db = std::make_unique<TqyTestDb>();
