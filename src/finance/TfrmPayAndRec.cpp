@@ -1,5 +1,6 @@
 #include "TfrmPayAndRec.h"
 
+#include "qyModuleLines.h"
 #include "TfrmChooseBankForPayAndRec.h"
 #include "TfrmChooseClientOrSupplier.h"
 #include "qyWidgetExtras.h"
@@ -66,16 +67,8 @@ TqyModuleDef TfrmPayAndRec::moduleDef() {
   s.dictionaries[5].title = s.dictionaries[6].title = QStringLiteral("报价资料管理");
   s.searchClass = QStringLiteral("TfrmSeachPayAndRec");
   // The summary lines follow the record's code; saved, cancelled and deleted with it.
-  TqyModuleLines lines;
-  lines.detail.name = linesName();
-  lines.detail.table = QStringLiteral("TPayAndRecs");
-  lines.detail.linkField = QStringLiteral("PrCode");
-  lines.detail.parentField = QStringLiteral("PrCode");
-  lines.detail.orderBy = QStringLiteral("PrsID");
-  lines.gridID = 24;
-  lines.caption = QStringLiteral("收支明细");
-  lines.appendCaption = QStringLiteral("增行 &U");
-  lines.deleteCaption = QStringLiteral("删行 &I");
+  TqyModuleLines lines = qyLinesByCode(linesName(), QStringLiteral("TPayAndRecs"), QStringLiteral("PrCode"),
+                                       QStringLiteral("PrsID"), 24, QStringLiteral("收支明细"));
   lines.pickLists = {{QStringLiteral("PrsSummary"), QStringLiteral("收支摘要")}};
   s.lines << lines;
   return s;

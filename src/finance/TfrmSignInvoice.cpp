@@ -1,5 +1,6 @@
 #include "TfrmSignInvoice.h"
 
+#include "qyModuleLines.h"
 #include "TfrmChooseClientOrSupplier.h"
 #include "TfrmDM.h"
 #include "TqyDBGrid.h"
@@ -57,17 +58,8 @@ TqyModuleDef TfrmSignInvoice::moduleDef() {
                     D::bracketed(QStringLiteral("会计期间"), QStringLiteral("会计期间"), m + "B08"),
                     D::bracketed(QStringLiteral("递送结果"), QStringLiteral("递送结果"), m + "B09")};
   s.searchClass = QStringLiteral("TfrmSearchSignInvoice");
-  TqyModuleLines lines;
-  lines.detail.name = linesName();
-  lines.detail.table = QStringLiteral("TSignInvoices");
-  lines.detail.linkField = QStringLiteral("SiCode");
-  lines.detail.parentField = QStringLiteral("SiCode");
-  lines.detail.orderBy = QStringLiteral("SisID");
-  lines.gridID = 22;
-  lines.caption = QStringLiteral("发票明细");
-  lines.appendCaption = QStringLiteral("增行 &U");
-  lines.deleteCaption = QStringLiteral("删行 &I");
-  s.lines << lines;
+  s.lines << qyLinesByCode(linesName(), QStringLiteral("TSignInvoices"), QStringLiteral("SiCode"),
+                           QStringLiteral("SisID"), 22, QStringLiteral("发票明细"));
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include "TfrmStockList.h"
 
+#include "qyModuleLines.h"
 #include "TqyDataSet.h"
 
 #include <QTabWidget>
@@ -38,17 +39,8 @@ TqyModuleDef TfrmStockList::moduleDef() {
   s.searchClass = QStringLiteral("TfrmSearchStockList");
   // The requested lines follow the request's code; they are saved, cancelled
   // and deleted with it.
-  TqyModuleLines lines;
-  lines.detail.name = linesName();
-  lines.detail.table = QStringLiteral("TStockLists");
-  lines.detail.linkField = QStringLiteral("SlCode");
-  lines.detail.parentField = QStringLiteral("SlCode");
-  lines.detail.orderBy = QStringLiteral("SlsID");
-  lines.gridID = 30;
-  lines.caption = QStringLiteral("申购明细");
-  lines.appendCaption = QStringLiteral("增行 &U");
-  lines.deleteCaption = QStringLiteral("删行 &I");
-  s.lines << lines;
+  s.lines << qyLinesByCode(linesName(), QStringLiteral("TStockLists"), QStringLiteral("SlCode"),
+                           QStringLiteral("SlsID"), 30, QStringLiteral("申购明细"));
   return s;
 }
 
